@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/platform/error.h"
+#include "schema/song_schema.h"
+
+namespace vorlo::audio {
+
+inline constexpr int SampleRate = 44100;  // frames per second
+inline constexpr int Bits = 16;           // bits per output sample
+inline constexpr int Channels = 2;
+
+// Renders songs into an interleaved stereo mix (left, right, left, ...) of
+// 64-bit samples and writes mixes as WAV files.
+struct Generator {
+  double sampleRate = SampleRate;
+
+  // Renders every track of `song` at once into one mix of 2 × frames samples.
+  Result<std::vector<double>> Generate(schema::Song song) const;
+
+  // Normalises `samples` in place and writes them as a 16-bit PCM stereo WAV
+  // file at `filename`, creating or truncating it.
+  MaybeError WriteWAV(const std::string& filename, std::vector<double>& samples) const;
+
+  // One note of `waveType` at `freq` Hz lasting `duration` seconds, peaking at
+  // `amplitude`, with a short linear fade at both ends. Mono, one sample per frame.
+  std::vector<double> generateOscillator(const std::string& waveType, double freq, double duration,
+                                         double amplitude) const;
+};
+
+Generator NewGenerator();
+
+// The frequency in Hz of a note name such as "A4" or "C#3"; 440 for anything unreadable.
+double noteToFreq(std::string_view note);
+
+}  // namespace vorlo::audio

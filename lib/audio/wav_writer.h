@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "lib/audio/generator.h"
+
+namespace vorlo::audio {
+
+// Scales the mix in place so that its largest magnitude becomes 0.9; a mix
+// whose peak is below 0.0001 is left as it is.
+void Normalize(std::span<double> buffer);
+
+// The 44-byte header of a 16-bit PCM WAV file, field by field.
+struct WAVHeader {
+  char RiffMark[4];
+  uint32_t FileSize;
+  char WaveMark[4];
+  char FmtMark[4];
+  uint32_t FmtSize;
+  uint16_t FormatType;
+  uint16_t NumChannels;
+  uint32_t SampleRate;
+  uint32_t ByteRate;
+  uint16_t BlockAlign;
+  uint16_t BitsPerSample;
+  char DataMark[4];
+  uint32_t DataSize;
+};
+
+}  // namespace vorlo::audio

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace vorlo {
+
+// An error whose text is final: it is passed up unchanged and shown as is.
+// `code` keeps the operating-system error number of a failed file operation
+// (0 for any other error), so callers can tell "does not exist" apart.
+struct Error {
+  std::string text;
+  int code = 0;
+};
+
+// Empty on success.
+using MaybeError = std::optional<Error>;
+
+// Either a value or the error that prevented it, never both.
+template <typename T>
+class Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}
+  Result(Error error) : state_(std::move(error)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  T& value() { return std::get<0>(state_); }
+  const T& value() const { return std::get<0>(state_); }
+  const Error& error() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+}  // namespace vorlo

@@ -1,0 +1,51 @@
+#include "lib/platform/log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+namespace vorlo::platform {
+namespace {
+
+std::mutex logMutex;
+
+std::string TimestampPrefix() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d:%02d ", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return buffer;
+}
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere left to report a failing log
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+}  // namespace
+
+void Log(std::string_view message) {
+  std::lock_guard lock(logMutex);
+  std::string entry = TimestampPrefix();
+  entry.append(message);
+  if (message.empty() || message.back() != '\n') entry += '\n';
+  WriteAll(STDERR_FILENO, entry);
+}
+
+void Fatal(std::string_view message) {
+  Log(message);
+  std::_Exit(1);
+}
+
+}  // namespace vorlo::platform
