@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorlo::testing {
@@ -17,6 +18,13 @@ struct RunOptions {
   // Runs before exec in the child, e.g. to set a resource limit.
   void (*beforeExec)() = nullptr;
 };
+
+// Options that only set the working directory.
+inline RunOptions InDirectory(std::string directory) {
+  RunOptions options;
+  options.workingDirectory = std::move(directory);
+  return options;
+}
 
 // Runs the built vorlo with `args` (after the program name) and collects
 // both output streams and the exit status.
