@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,7 @@ struct Generator {
 
   // Normalises `samples` in place and writes them as a 16-bit PCM stereo WAV
   // file at `filename`, creating or truncating it.
-  MaybeError WriteWAV(const std::string& filename, std::vector<double>& samples) const;
+  MaybeError WriteWAV(const std::string& filename, std::span<double> samples) const;
 
   // One note of `waveType` at `freq` Hz lasting `duration` seconds, peaking at
   // `amplitude`, with a short linear fade at both ends. Mono, one sample per frame.

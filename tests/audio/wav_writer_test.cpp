@@ -1,0 +1,390 @@
+#include "lib/audio/wav_writer.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+// The sizes of the write calls made to files while `recordWrites` is set.
+// Defining write here puts it in front of the C library's for every caller
+// in this test binary, so the writer's calls can be counted.
+namespace {
+bool recordWrites = false;
+std::vector<size_t> recordedWrites;
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* buf, size_t count) {
+  if (recordWrites && fd > STDERR_FILENO) recordedWrites.push_back(count);
+  return ::syscall(SYS_write, fd, buf, count);
+}
+
+namespace vorlo::audio {
+namespace {
+
+using vorlo::testing::ReadWholeFile;
+using vorlo::testing::TempDir;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Normalisation exactly as described: one scan for the peak in buffer order,
+// one factor, one multiplication per sample.
+std::vector<double> NormalizedByFormula(std::vector<double> buffer) {
+  double maxVal = 0;
+  for (double sample : buffer) {
+    double absVal = std::fabs(sample);
+    if (absVal > maxVal) maxVal = absVal;
+  }
+  if (buffer.empty() || maxVal < 0.0001) return buffer;
+  const double scale = 0.9 / maxVal;
+  for (double& sample : buffer) sample *= scale;
+  return buffer;
+}
+
+int16_t ConvertedByFormula(double sample) {
+  if (sample > 1) sample = 1;
+  else if (sample < -1) sample = -1;
+  return std::isnan(sample) ? 0 : static_cast<int16_t>(sample * 32767);
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void ExpectSameBits(const std::vector<double>& actual, const std::vector<double>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < actual.size(); ++i) {
+    EXPECT_TRUE(SameBits(actual[i], expected[i]))
+        << "sample " << i << " of " << actual.size() << ": " << actual[i] << " vs " << expected[i];
+  }
+}
+
+uint32_t U32At(const std::string& bytes, size_t offset) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value |= uint32_t{static_cast<uint8_t>(bytes[offset + i])} << (8 * i);
+  return value;
+}
+
+std::vector<int16_t> DataSamples(const std::string& bytes) {
+  std::vector<int16_t> samples;
+  for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
+    samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+  }
+  return samples;
+}
+
+std::vector<double> RandomMix(std::mt19937_64& rng, size_t n, double range) {
+  std::uniform_real_distribution<double> dist(-range, range);
+  std::vector<double> mix(n);
+  for (double& sample : mix) sample = dist(rng);
+  return mix;
+}
+
+struct NormalizeCase {
+  const char* name;
+  std::vector<double> input;
+  std::vector<double> expected;
+};
+
+void PrintTo(const NormalizeCase& c, std::ostream* os) { *os << c.name; }
+
+class NormalizeCases : public ::testing::TestWithParam<NormalizeCase> {};
+
+TEST_P(NormalizeCases, ScalesToThePeak) {
+  std::vector<double> buffer = GetParam().input;
+  Normalize(buffer);
+  const std::vector<double>& expected = GetParam().expected;
+  ASSERT_EQ(buffer.size(), expected.size());
+  for (size_t i = 0; i < buffer.size(); ++i) {
+    if (std::isnan(expected[i])) {
+      EXPECT_TRUE(std::isnan(buffer[i])) << "sample " << i;
+    } else {
+      EXPECT_DOUBLE_EQ(buffer[i], expected[i]) << "sample " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixes, NormalizeCases,
+    ::testing::Values(NormalizeCase{"Empty", {}, {}},
+                      NormalizeCase{"Loud", {2.0, -2.0, 1.0}, {0.9, -0.9, 0.45}},
+                      NormalizeCase{"NegativePeak", {-0.5, 0.25}, {-0.9, 0.45}},
+                      NormalizeCase{"PeakAtThreshold", {0.0001, -0.00005}, {0.9, -0.45}},
+                      NormalizeCase{"PeakBelowThreshold", {0.0000999, -0.00005}, {0.0000999, -0.00005}},
+                      NormalizeCase{"Silence", {0.0, 0.0, -0.0}, {0.0, 0.0, -0.0}},
+                      NormalizeCase{"NaNIsNeverThePeak", {kNaN, 0.5, -0.25}, {kNaN, 0.9, -0.45}},
+                      NormalizeCase{"InfinityZeroesTheRest", {0.5, kInf, -0.25}, {0.0, kNaN, -0.0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NormalizeTest, MatchesOneScanInBufferOrderBitForBit) {
+  std::mt19937_64 rng(7);
+  // The peak at every position of every short length, so each lane and each
+  // leftover sample gets to hold it.
+  for (size_t n = 1; n <= 40; ++n) {
+    for (size_t peakAt = 0; peakAt < n; ++peakAt) {
+      std::vector<double> mix = RandomMix(rng, n, 0.5);
+      mix[peakAt] = (peakAt % 2 == 0) ? 3.0 : -3.0;
+      std::vector<double> actual = mix;
+      Normalize(actual);
+      ExpectSameBits(actual, NormalizedByFormula(mix));
+    }
+  }
+  // Longer mixes with NaNs scattered over them, loud and below the threshold.
+  for (double range : {5.0, 0.00009}) {
+    for (size_t n : {1000u, 8193u}) {
+      std::vector<double> mix = RandomMix(rng, n, range);
+      for (size_t i = 3; i < n; i += 97) mix[i] = kNaN;
+      std::vector<double> actual = mix;
+      Normalize(actual);
+      ExpectSameBits(actual, NormalizedByFormula(mix));
+    }
+  }
+}
+
+class WriteWAVTest : public ::testing::Test {
+ protected:
+  void SetUp() override { previousMask_ = ::umask(022); }
+  void TearDown() override {
+    ::umask(previousMask_);
+    recordWrites = false;
+  }
+
+  // Writes `mix` to a fresh file and returns its bytes, keeping the write
+  // calls in `writes`.
+  std::string WriteAndRead(std::vector<double>& mix, const std::string& name = "out.wav") {
+    const std::string path = dir_.Join(name);
+    recordedWrites.clear();
+    recordWrites = true;
+    MaybeError error = generator_.WriteWAV(path, mix);
+    recordWrites = false;
+    writes = recordedWrites;
+    EXPECT_FALSE(error.has_value()) << error->text;
+    return ReadWholeFile(path);
+  }
+
+  TempDir dir_;
+  Generator generator_ = NewGenerator();
+  std::vector<size_t> writes;
+
+ private:
+  mode_t previousMask_ = 0;
+};
+
+TEST_F(WriteWAVTest, HeaderForTwoSecondsOfStereo) {
+  std::mt19937_64 rng(1);
+  std::vector<double> mix = RandomMix(rng, 176400, 1.5);
+  const std::string bytes = WriteAndRead(mix);
+  ASSERT_EQ(bytes.size(), 352844u);
+  const unsigned char expected[44] = {
+      0x52, 0x49, 0x46, 0x46, 0x44, 0x62, 0x05, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6D, 0x74,
+      0x20, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x44, 0xAC, 0x00, 0x00, 0x10, 0xB1,
+      0x02, 0x00, 0x04, 0x00, 0x10, 0x00, 0x64, 0x61, 0x74, 0x61, 0x20, 0x62, 0x05, 0x00};
+  EXPECT_EQ(bytes.substr(0, 44), std::string(reinterpret_cast<const char*>(expected), 44));
+
+  std::vector<size_t> expectedWrites{44};
+  expectedWrites.insert(expectedWrites.end(), 21, 16384);
+  expectedWrites.push_back(8736);
+  EXPECT_EQ(writes, expectedWrites);
+}
+
+struct BlockCase {
+  const char* name;
+  size_t samples;
+  std::vector<size_t> writes;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteWAVBlocks : public WriteWAVTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(WriteWAVBlocks, OneWriteForTheHeaderAndOnePerBlock) {
+  std::vector<double> mix(GetParam().samples, 0.25);
+  const std::string bytes = WriteAndRead(mix);
+  const uint32_t dataSize = static_cast<uint32_t>(2 * GetParam().samples);
+  EXPECT_EQ(bytes.size(), 44 + dataSize);
+  EXPECT_EQ(U32At(bytes, 4), 36 + dataSize);
+  EXPECT_EQ(U32At(bytes, 40), dataSize);
+  EXPECT_EQ(writes, GetParam().writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WriteWAVBlocks,
+                         ::testing::Values(BlockCase{"Empty", 0, {44}}, BlockCase{"OddCount", 3, {44, 6}},
+                                           BlockCase{"OneFullBlock", 8192, {44, 16384}},
+                                           BlockCase{"OneFrameMore", 8194, {44, 16384, 4}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SamplesCase {
+  const char* name;
+  std::vector<double> input;
+  std::vector<int16_t> written;
+};
+
+void PrintTo(const SamplesCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteWAVSamples : public WriteWAVTest, public ::testing::WithParamInterface<SamplesCase> {};
+
+TEST_P(WriteWAVSamples, NormalisesThenConverts) {
+  std::vector<double> mix = GetParam().input;
+  const std::string bytes = WriteAndRead(mix);
+  EXPECT_EQ(DataSamples(bytes), GetParam().written);
+  // The caller is left holding the normalised mix.
+  ExpectSameBits(mix, NormalizedByFormula(GetParam().input));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixes, WriteWAVSamples,
+    ::testing::Values(SamplesCase{"Loud", {2.0, -2.0, 1.0}, {29490, -29490, 14745}},
+                      SamplesCase{"NegativePeak", {-0.5, 0.25}, {-29490, 14745}},
+                      SamplesCase{"BelowThresholdUnscaled", {0.0000999, -0.0000999, 0.00004}, {3, -3, 1}},
+                      SamplesCase{"Silence", {0.0, -0.0, 0.0, 0.0}, {0, 0, 0, 0}},
+                      SamplesCase{"NaNWrittenAsZero", {kNaN, 0.5, -1.0}, {0, 14745, -29490}},
+                      SamplesCase{"InfinityGivesZeros", {0.5, -kInf, 0.25}, {0, 0, 0}},
+                      // Long enough that every value passes through the bulk path too.
+                      SamplesCase{"LongerThanEight",
+                                  {kNaN, 2.0, -2.0, 1.0, -1.0, 0.5, -0.5, 0.0, 1.0, kNaN, -2.0},
+                                  {0, 29490, -29490, 14745, -14745, 7372, -7372, 0, 14745, 0, -29490}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WriteWAVTest, ConversionTruncatesTowardZero) {
+  // A peak of exactly 0.9 gives a factor of exactly 1, so these values reach
+  // the conversion unchanged.
+  const std::vector<double> edges{0.9,
+                                  -0.9,
+                                  0.5,
+                                  -0.5,
+                                  1.0 / 32767,
+                                  -1.0 / 32767,
+                                  std::nextafter(1.0 / 32767, 0.0),
+                                  std::nextafter(-1.0 / 32767, 0.0),
+                                  2.0 / 32767,
+                                  std::nextafter(3.0 / 32767, 0.0),
+                                  -0.0,
+                                  kNaN,
+                                  1e-300};
+  std::mt19937_64 rng(3);
+  for (size_t offset : {0u, 5u}) {  // edges at the start and in the leftover tail
+    std::vector<double> mix = RandomMix(rng, 64 + offset, 0.89);
+    const size_t at = offset == 0 ? 0 : mix.size() - edges.size();
+    std::copy(edges.begin(), edges.end(), mix.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::vector<double> original = mix;
+    const std::vector<int16_t> written = DataSamples(WriteAndRead(mix));
+    ASSERT_EQ(written.size(), original.size());
+    for (size_t i = 0; i < original.size(); ++i) {
+      EXPECT_EQ(written[i], ConvertedByFormula(original[i])) << "sample " << i << " = " << original[i];
+    }
+  }
+  EXPECT_EQ(ConvertedByFormula(0.5), 16383);
+  EXPECT_EQ(ConvertedByFormula(1.0 / 32767), 1);
+}
+
+TEST_F(WriteWAVTest, NewFileModeFollowsTheMask) {
+  for (mode_t mask : {mode_t{022}, mode_t{0}, mode_t{077}}) {
+    ::umask(mask);
+    std::vector<double> mix{0.5, -0.5};
+    const std::string name = "mask" + std::to_string(mask) + ".wav";
+    WriteAndRead(mix, name);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir_.Join(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << "mask " << mask;
+  }
+}
+
+TEST_F(WriteWAVTest, ExistingFileIsTruncatedAndKeepsItsMode) {
+  const std::string path = dir_.WriteFile("out.wav", std::string(100000, 'x'));
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  std::vector<double> mix{0.5, -0.5};
+  const std::string bytes = WriteAndRead(mix);
+  EXPECT_EQ(bytes.size(), 48u);
+  EXPECT_EQ(DataSamples(bytes), (std::vector<int16_t>{29490, -29490}));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_F(WriteWAVTest, CreationFailuresLeaveTheMixAlone) {
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {dir_.path(), "is a directory"},
+      {dir_.Join("missing/out.wav"), "no such file or directory"},
+      {dir_.WriteFile("plain", "") + "/out.wav", "not a directory"},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> mix{2.0, -1.0};
+    MaybeError error = generator_.WriteWAV(c.path, mix);
+    ASSERT_TRUE(error.has_value()) << c.path;
+    EXPECT_EQ(error->text, "open " + c.path + ": " + c.reason);
+    EXPECT_EQ(mix, (std::vector<double>{2.0, -1.0}));
+  }
+}
+
+TEST_F(WriteWAVTest, FullDeviceFailsAtTheHeader) {
+  std::vector<double> mix{2.0, -1.0};
+  MaybeError error = generator_.WriteWAV("/dev/full", mix);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->text, "write /dev/full: no space left on device");
+  EXPECT_EQ(mix, (std::vector<double>{0.9, -0.45}));
+}
+
+TEST_F(WriteWAVTest, FailedBlockStopsTheWriteAndKeepsWhatWasWritten) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  constexpr rlim_t kLimit = 44 + 16384 + 100;  // the header, one block and a bit of the next
+  rlimit small = saved;
+  small.rlim_cur = kLimit;
+
+  std::mt19937_64 rng(5);
+  std::vector<double> mix = RandomMix(rng, 3 * 8192, 2.0);
+  const std::vector<double> normalized = NormalizedByFormula(mix);
+  const std::string path = dir_.Join("out.wav");
+  recordedWrites.clear();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  recordWrites = true;
+  MaybeError error = generator_.WriteWAV(path, mix);
+  recordWrites = false;
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->text, "write " + path + ": file too large");
+  // The partial write is resumed once and then fails; the third block is never tried.
+  EXPECT_EQ(recordedWrites, (std::vector<size_t>{44, 16384, 16384, 16284}));
+  const std::string bytes = ReadWholeFile(path);
+  EXPECT_EQ(bytes.size(), kLimit);
+  EXPECT_EQ(U32At(bytes, 40), 2u * 3 * 8192);  // the header still announces the whole mix
+  ExpectSameBits(mix, normalized);
+}
+
+TEST_F(WriteWAVTest, MixTooLargeForTheHeaderFailsBeforeCreatingTheFile) {
+  constexpr size_t kSamples = 2147483630;
+  // Address space only: nothing may touch these pages.
+  void* region = ::mmap(nullptr, kSamples * sizeof(double), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (region == MAP_FAILED) GTEST_SKIP() << "cannot reserve 16 GiB of address space";
+  const std::string path = dir_.Join("huge.wav");
+  MaybeError error = generator_.WriteWAV(path, std::span<double>(static_cast<double*>(region), kSamples));
+  ::munmap(region, kSamples * sizeof(double));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->text,
+            "write " + path + ": mix of 2147483630 samples is too large for a WAV file (at most 2147483629)");
+  EXPECT_NE(::access(path.c_str(), F_OK), 0);
+}
+
+}  // namespace
+}  // namespace vorlo::audio
