@@ -56,7 +56,7 @@ void Render(const vorlo::schema::Song& song, const std::string& outputDir) {
   Log("Starting audio generation...");
   auto generated = generator.Generate(song);
   if (!generated.ok()) Fatal("Failed to generate audio: " + generated.error().text);
-  std::vector<double>& audioData = generated.value();
+  vorlo::audio::MixBuffer& audioData = generated.value();
   Log("Generated " + std::to_string(audioData.size()) + " samples (" +
       vorlo::platform::FormatFixed(static_cast<double>(audioData.size()) / 88200.0, 2) +
       " seconds)\n");

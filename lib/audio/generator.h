@@ -14,13 +14,20 @@ inline constexpr int SampleRate = 44100;  // frames per second
 inline constexpr int Bits = 16;           // bits per output sample
 inline constexpr int Channels = 2;
 
-// Renders songs into an interleaved stereo mix (left, right, left, ...) of
-// 64-bit samples and writes mixes as WAV files.
+// The most frames a WAV file can describe: its 32-bit size fields hold
+// 36 + 2 bytes per sample.
+inline constexpr int64_t MaxFrames = 1073741814;
+
+// An interleaved stereo mix (left, right, left, ...) of 64-bit samples.
+using MixBuffer = std::vector<double>;
+
+// Renders songs into a stereo mix and writes mixes as WAV files.
 struct Generator {
   double sampleRate = SampleRate;
 
   // Renders every track of `song` at once into one mix of 2 × frames samples.
-  Result<std::vector<double>> Generate(schema::Song song) const;
+  // Fails before allocating anything when the song has no valid rendering.
+  Result<MixBuffer> Generate(schema::Song song) const;
 
   // Normalises `samples` in place and writes them as a 16-bit PCM stereo WAV
   // file at `filename`, creating or truncating it.
@@ -34,7 +41,8 @@ struct Generator {
 
 Generator NewGenerator();
 
-// The frequency in Hz of a note name such as "A4" or "C#3"; 440 for anything unreadable.
+// The frequency in Hz of a note name such as "A4", "C#3" or "Bb2"; 440 for
+// anything unreadable.
 double noteToFreq(std::string_view note);
 
 }  // namespace vorlo::audio
