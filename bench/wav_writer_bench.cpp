@@ -1,0 +1,90 @@
+// The single-threaded tail of a run: normalising the mix and writing it.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "lib/audio/generator.h"
+#include "lib/audio/wav_writer.h"
+
+namespace {
+
+using vorlo::audio::Generator;
+using vorlo::audio::NewGenerator;
+using vorlo::audio::Normalize;
+
+// A loud stereo mix of `frames` frames, so that both normalisations scale.
+std::vector<double> LoudMix(int64_t frames) {
+  std::vector<double> mix(static_cast<size_t>(frames) * 2);
+  for (size_t i = 0; i < mix.size(); ++i) mix[i] = 1.7 * std::sin(0.001 * static_cast<double>(i));
+  return mix;
+}
+
+class ScratchFile {
+ public:
+  ScratchFile() {
+    const char* base = std::getenv("TMPDIR");
+    path_ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vorlo-bench-XXXXXX.wav";
+    const int fd = ::mkstemps(path_.data(), 4);
+    if (fd >= 0) ::close(fd);
+  }
+  ~ScratchFile() { ::unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// items/s are frames per second; bytes/s count the mix's 16 bytes per frame.
+void SetFrameCounters(benchmark::State& state, int64_t frames) {
+  state.SetItemsProcessed(state.iterations() * frames);
+  state.SetBytesProcessed(state.iterations() * frames * 2 * static_cast<int64_t>(sizeof(double)));
+}
+
+// The run's order: Normalize, then WriteWAV (which normalises again).
+void BM_NormalizeAndWrite(benchmark::State& state) {
+  const int64_t frames = state.range(0);
+  const Generator generator = NewGenerator();
+  const std::vector<double> source = LoudMix(frames);
+  std::vector<double> mix(source.size());
+  ScratchFile file;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(source.begin(), source.end(), mix.begin());
+    ::unlink(file.path().c_str());  // a run writes a new file
+    state.ResumeTiming();
+    Normalize(mix);
+    if (auto error = generator.WriteWAV(file.path(), mix)) state.SkipWithError(error->text.c_str());
+  }
+  SetFrameCounters(state, frames);
+}
+BENCHMARK(BM_NormalizeAndWrite)->Arg(1 << 16)->Arg(1 << 22)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Normalize(benchmark::State& state) {
+  const int64_t frames = state.range(0);
+  std::vector<double> mix = LoudMix(frames);
+  for (auto _ : state) {
+    Normalize(mix);  // scales by about 1 after the first pass, which costs the same
+    benchmark::ClobberMemory();
+  }
+  SetFrameCounters(state, frames);
+}
+BENCHMARK(BM_Normalize)->Arg(1 << 16)->Arg(1 << 22)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Conversion and the block writes alone, with nothing to keep on disk.
+void BM_WriteToNull(benchmark::State& state) {
+  const int64_t frames = state.range(0);
+  const Generator generator = NewGenerator();
+  std::vector<double> mix = LoudMix(frames);
+  for (auto _ : state) {
+    if (auto error = generator.WriteWAV("/dev/null", mix)) state.SkipWithError(error->text.c_str());
+  }
+  SetFrameCounters(state, frames);
+}
+BENCHMARK(BM_WriteToNull)->Arg(1 << 16)->Arg(1 << 22)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
