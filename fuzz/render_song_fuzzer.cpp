@@ -1,0 +1,75 @@
+// Fuzz target: any bytes as a song file, loaded, rendered and written as a
+// WAV file. Songs longer than a fraction of a second are skipped so that each
+// input stays fast; what is left must render to exactly its frame count and
+// be written whole, or be refused with an error.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz/song_from_bytes.h"
+#include "lib/audio/generator.h"
+#include "lib/audio/wav_writer.h"
+
+namespace {
+
+constexpr double kMaxFrames = 1 << 15;
+constexpr double kMaxTrackFrames = 1 << 20;  // tracks × frames
+
+// The renderer's beat grid: 60 ÷ BPM first, then × rate, then truncation.
+// NaN when the song has beats but no valid tempo (the renderer refuses it).
+double FrameCount(const vorlo::schema::Song& song) {
+  const auto beats = static_cast<double>(song.CalculateTotalLength());
+  if (song.Length == 0) return 0;
+  if (song.Length < 0 || song.BPM < 1) return NAN;
+  return std::trunc(beats * (60.0 / static_cast<double>(song.BPM) * vorlo::audio::SampleRate));
+}
+
+const std::string& OutputPath() {
+  static const std::string path = [] {
+    std::string directory = "/tmp/vorlo-fuzz-XXXXXX";
+    if (::mkdtemp(directory.data()) == nullptr) std::abort();
+    return directory + "/song.wav";
+  }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto loaded = vorlo::fuzz::SongFromBytes({reinterpret_cast<const char*>(data), size});
+  if (!loaded.ok()) return 0;
+  const vorlo::schema::Song& song = loaded.value();
+  const double frames = FrameCount(song);
+  // A song longer than a few limits of the WAV format (or with a length that
+  // overflows) is for the renderer to refuse; those checks come before any
+  // allocation, so they stay cheap.
+  const bool refusable = std::isnan(frames) || frames > 1073741814.0 || song.Length > (INT64_MAX / 4);
+  if (!refusable && (frames > kMaxFrames ||
+                     frames * static_cast<double>(song.Tracks.size()) > kMaxTrackFrames)) {
+    return 0;
+  }
+
+  const vorlo::audio::Generator generator = vorlo::audio::NewGenerator();
+  auto generated = generator.Generate(song);
+  if (!generated.ok()) {
+    if (generated.error().text.empty()) std::abort();
+    return 0;
+  }
+  std::vector<double>& mix = generated.value();
+  if (refusable || mix.size() != 2 * static_cast<size_t>(frames)) std::abort();
+
+  vorlo::audio::Normalize(mix);
+  if (auto error = generator.WriteWAV(OutputPath(), mix)) std::abort();
+  struct stat written {};
+  if (::stat(OutputPath().c_str(), &written) != 0 ||
+      written.st_size != static_cast<off_t>(44 + 2 * mix.size())) {
+    std::abort();
+  }
+  return 0;
+}
