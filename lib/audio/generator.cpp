@@ -70,8 +70,9 @@ class TrackWorker {
 
   void operator()() const {
     if (track_.Pattern.empty()) return;
-    // A slot shorter than one frame gives every note an empty tone.
-    if (static_cast<int64_t>(grid_.samplesPerBeat) < 1) return;
+    // A slot shorter than one frame gives every note an empty tone. Compared
+    // as a double: a song of no beats may have an infinite beat length.
+    if (grid_.frames == 0 || !(grid_.samplesPerBeat >= 1)) return;
 
     const double pan = (track_.Pan + 1) / 2;
     const double leftGain = std::sqrt(1 - pan);
