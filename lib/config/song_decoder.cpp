@@ -1,0 +1,556 @@
+#include "lib/config/song_decoder.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "lib/config/base64.h"
+#include "lib/config/fault_list.h"
+#include "lib/config/node_tree.h"
+#include "lib/config/repeated_keys.h"
+#include "lib/config/scalar_kind.h"
+#include "lib/config/yaml_reader.h"
+
+namespace vorlo::config::detail {
+namespace {
+
+// A fault that ends the load at once; its text follows "yaml: ".
+struct StopLoad {
+  std::string text;
+};
+
+constexpr std::string_view kMergeFault = "map merge requires map or sequence of maps as the value";
+constexpr std::string_view kExcessiveAliasing = "document contains excessive aliasing";
+
+// Alias expansion may drive most of the decoding of a small document but
+// only a tenth of a very large one.
+constexpr uint64_t kAliasRatioLow = 400000;
+constexpr uint64_t kAliasRatioHigh = 4000000;
+
+double AllowedAliasRatio(uint64_t steps) {
+  if (steps <= kAliasRatioLow) return 0.99;
+  if (steps >= kAliasRatioHigh) return 0.10;
+  return 0.99 - 0.89 * (static_cast<double>(steps - kAliasRatioLow) /
+                        static_cast<double>(kAliasRatioHigh - kAliasRatioLow));
+}
+
+// A step can copy a long text, so the text that aliases copy into the song is
+// limited as well.
+constexpr uint64_t kMaxAliasedTextBytes = uint64_t{64} << 20;
+
+// A scalar as a field sees it.
+struct Scalar {
+  ScalarValue value;
+  std::string_view text;  // what a text field takes: the node's text, or decoded !!binary bytes
+  std::string decoded;
+};
+
+class Decoder;
+
+template <typename Record>
+struct Field {
+  std::string_view key;
+  void (*decode)(Decoder&, NodeId, Record&);
+};
+
+template <typename Record, size_t N>
+struct RecordType {
+  std::string_view typeText;
+  std::array<Field<Record>, N> fields;
+};
+
+class Decoder {
+ public:
+  explicit Decoder(const Document& doc) : doc_(doc) {}
+
+  Result<schema::Song> Run();
+
+  bool DecodeText(NodeId id, std::string& out);
+  bool DecodeInt(NodeId id, int64_t& out);
+  bool DecodeFloat(NodeId id, double& out);
+  bool DecodeBool(NodeId id, bool& out);
+  bool DecodeTextList(NodeId id, std::vector<std::string>& out);
+  bool DecodeTrackList(NodeId id, std::vector<schema::Track>& out);
+
+  template <typename Record, size_t N>
+  bool DecodeRecord(NodeId id, Record& out, const RecordType<Record, N>& type);
+
+ private:
+  void CountStep();
+  // Counts the step for `id` and hands the node (an alias's anchored node,
+  // counted as one more step) to `body`.
+  template <typename Body>
+  bool Visit(NodeId id, Body&& body);
+  void EnterAlias(NodeId id);
+  void LeaveAlias(NodeId id);
+
+  Scalar Resolve(const Node& n) const;
+  std::string_view FaultTag(const Node& n) const;
+  void TypeFault(const Node& n, std::string_view into);
+  bool HasRepeatedKeys(NodeId id, const Node& mapping);
+  bool IsMergeKey(const Node& key) const;
+
+  // Applies a mapping's own keys to `out` (skipping and marking keys in
+  // `seen` when it is given) and returns the value of its "<<" key, if any.
+  template <typename Record, size_t N>
+  std::optional<NodeId> ApplyKeys(const Node& mapping, Record& out,
+                                  const RecordType<Record, N>& type,
+                                  std::unordered_set<std::string>* seen);
+  template <typename Record, size_t N>
+  void ApplyMapping(const Node& mapping, Record& out, const RecordType<Record, N>& type);
+
+  const Document& doc_;
+  FaultList faults_;
+  uint64_t steps_ = 0;
+  uint64_t aliasSteps_ = 0;
+  uint64_t aliasedTextBytes_ = 0;
+  int aliasDepth_ = 0;
+  std::unordered_set<NodeId> activeAliases_;
+  std::unordered_map<NodeId, RepeatedKeys> repeatedKeys_;
+};
+
+const RecordType<schema::Track, 6> kTrackType{
+    "schema.Track",
+    {{
+        {"name", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeText(v, t.Name); }},
+        {"instrument", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeText(v, t.Instrument); }},
+        {"volume", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeFloat(v, t.Volume); }},
+        {"pan", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeFloat(v, t.Pan); }},
+        {"pattern", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeTextList(v, t.Pattern); }},
+        {"loop", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeBool(v, t.Loop); }},
+    }}};
+
+const RecordType<schema::Song, 5> kSongType{
+    "schema.Song",
+    {{
+        {"name", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeText(v, s.Name); }},
+        {"bpm", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.BPM); }},
+        {"length", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.Length); }},
+        {"volume", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeFloat(v, s.Volume); }},
+        {"tracks", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeTrackList(v, s.Tracks); }},
+    }}};
+
+Result<schema::Song> Decoder::Run() {
+  schema::Song song;
+  if (!doc_.root) return song;
+  try {
+    CountStep();  // the document itself
+    DecodeRecord(*doc_.root, song, kSongType);
+  } catch (const StopLoad& stop) {
+    return Error{"yaml: " + stop.text};
+  }
+  if (!faults_.empty()) return Error{faults_.Text()};
+  return song;
+}
+
+void Decoder::CountStep() {
+  ++steps_;
+  if (aliasDepth_ > 0) ++aliasSteps_;
+  if (aliasSteps_ > 100 && steps_ > 1000 &&
+      static_cast<double>(aliasSteps_) / static_cast<double>(steps_) > AllowedAliasRatio(steps_)) {
+    throw StopLoad{std::string(kExcessiveAliasing)};
+  }
+}
+
+void Decoder::EnterAlias(NodeId id) {
+  if (!activeAliases_.insert(id).second) {
+    throw StopLoad{"anchor '" + std::string(doc_.text(doc_.node(id))) + "' value contains itself"};
+  }
+  ++aliasDepth_;
+}
+
+void Decoder::LeaveAlias(NodeId id) {
+  --aliasDepth_;
+  activeAliases_.erase(id);
+}
+
+template <typename Body>
+bool Decoder::Visit(NodeId id, Body&& body) {
+  CountStep();
+  const Node& n = doc_.node(id);
+  if (n.kind != NodeKind::Alias) return body(id, n);
+  EnterAlias(id);
+  CountStep();
+  const NodeId target = doc_.aliasTargetId(n);
+  const bool ok = body(target, doc_.node(target));
+  LeaveAlias(id);
+  return ok;
+}
+
+Scalar Decoder::Resolve(const Node& n) const {
+  Scalar s;
+  s.text = doc_.text(n);
+  const std::string_view tag = doc_.tag(n);
+  if (tag == "!!str" || (tag.empty() && n.style != ScalarStyle::Plain)) return s;
+  if (tag.empty()) {
+    if (s.text != "<<") s.value = ClassifyPlain(s.text);
+    return s;
+  }
+  if (tag == "!!binary") {
+    auto bytes = DecodeBase64(s.text);
+    if (!bytes) throw StopLoad{"!!binary value contains invalid base64 data"};
+    s.decoded = std::move(*bytes);
+    s.text = s.decoded;
+    return s;
+  }
+  if (tag == "!!int" || tag == "!!float" || tag == "!!bool" || tag == "!!null" ||
+      tag == "!!timestamp") {
+    s.value = ClassifyPlain(s.text);
+    const std::string_view kind = KindTag(s.value.kind);
+    if (kind == tag) return s;
+    if (tag == "!!float" && kind == "!!int") {
+      s.value.real = s.value.kind == ScalarKind::Int ? static_cast<double>(s.value.integer)
+                                                     : static_cast<double>(s.value.largeInteger);
+      s.value.kind = ScalarKind::Float;
+      return s;
+    }
+    throw StopLoad{"cannot decode " + std::string(kind) + " `" + std::string(s.text) + "` as a " +
+                   std::string(tag)};
+  }
+  return s;  // any other tag leaves the scalar as text
+}
+
+std::string_view Decoder::FaultTag(const Node& n) const {
+  if (doc_.hasTag(n)) return doc_.tag(n);
+  switch (n.kind) {
+    case NodeKind::Sequence: return "!!seq";
+    case NodeKind::Mapping: return "!!map";
+    default: break;
+  }
+  if (n.style != ScalarStyle::Plain) return "!!str";
+  const std::string_view text = doc_.text(n);
+  if (text == "<<") return "!!merge";
+  return KindTag(ClassifyPlain(text).kind);
+}
+
+void Decoder::TypeFault(const Node& n, std::string_view into) {
+  if (!faults_.HasRoom()) {
+    faults_.CountHidden(1);
+    return;
+  }
+  const std::string_view tag = FaultTag(n);
+  std::string line = "line " + std::to_string(n.line) + ": cannot unmarshal ";
+  line += tag;
+  if (tag != "!!seq" && tag != "!!map") {
+    const std::string_view text = doc_.text(n);
+    line += " `";
+    if (text.size() > 10) {
+      line += text.substr(0, 7);
+      line += "...";
+    } else {
+      line += text;
+    }
+    line += '`';
+  }
+  line += " into ";
+  line += into;
+  faults_.Add(std::move(line));
+}
+
+bool Decoder::HasRepeatedKeys(NodeId id, const Node& mapping) {
+  // Only a mapping reached through an alias can be decoded more than once, so
+  // only those keep what was found.
+  const RepeatedKeys* repeated = nullptr;
+  std::optional<RepeatedKeys> once;
+  if (aliasDepth_ > 0) {
+    auto cached = repeatedKeys_.find(id);
+    if (cached == repeatedKeys_.end()) {
+      cached = repeatedKeys_.emplace(id, RepeatedKeys::Find(doc_, mapping)).first;
+    }
+    repeated = &cached->second;
+  } else {
+    once = RepeatedKeys::Find(doc_, mapping);
+    repeated = &*once;
+  }
+  if (!repeated->any()) return false;
+  repeated->Report(doc_, mapping, faults_);
+  return true;
+}
+
+bool Decoder::IsMergeKey(const Node& key) const {
+  if (key.kind != NodeKind::Scalar || doc_.text(key) != "<<") return false;
+  return doc_.hasTag(key) ? doc_.tag(key) == "!!merge" : key.style == ScalarStyle::Plain;
+}
+
+bool Decoder::DecodeText(NodeId id, std::string& out) {
+  return Visit(id, [&](NodeId target, const Node& n) {
+    if (n.kind == NodeKind::Scalar) {
+      const Scalar s = Resolve(n);
+      if (s.value.kind == ScalarKind::Null) return false;
+      if (aliasDepth_ > 0) {
+        aliasedTextBytes_ += s.text.size();
+        if (aliasedTextBytes_ > kMaxAliasedTextBytes) throw StopLoad{std::string(kExcessiveAliasing)};
+      }
+      out.assign(s.text);
+      return true;
+    }
+    if (n.kind == NodeKind::Mapping && HasRepeatedKeys(target, n)) return false;
+    TypeFault(n, "string");
+    return false;
+  });
+}
+
+bool Decoder::DecodeInt(NodeId id, int64_t& out) {
+  return Visit(id, [&](NodeId target, const Node& n) {
+    if (n.kind == NodeKind::Scalar) {
+      const Scalar s = Resolve(n);
+      switch (s.value.kind) {
+        case ScalarKind::Null:
+          return false;
+        case ScalarKind::Int:
+          out = s.value.integer;
+          return true;
+        case ScalarKind::Float: {
+          // Truncated toward zero; values beyond the range saturate. 2^63 is
+          // the largest double accepted, and NaN none.
+          constexpr double limit = 9223372036854775808.0;
+          const double f = s.value.real;
+          if (!(f <= limit)) break;
+          if (f >= limit) {
+            out = std::numeric_limits<int64_t>::max();
+          } else if (f < -limit) {
+            out = std::numeric_limits<int64_t>::min();
+          } else {
+            out = static_cast<int64_t>(f);
+          }
+          return true;
+        }
+        default:
+          break;
+      }
+    } else if (n.kind == NodeKind::Mapping && HasRepeatedKeys(target, n)) {
+      return false;
+    }
+    TypeFault(n, "int");
+    return false;
+  });
+}
+
+bool Decoder::DecodeFloat(NodeId id, double& out) {
+  return Visit(id, [&](NodeId target, const Node& n) {
+    if (n.kind == NodeKind::Scalar) {
+      const Scalar s = Resolve(n);
+      switch (s.value.kind) {
+        case ScalarKind::Null: return false;
+        case ScalarKind::Int: out = static_cast<double>(s.value.integer); return true;
+        case ScalarKind::LargeInt: out = static_cast<double>(s.value.largeInteger); return true;
+        case ScalarKind::Float: out = s.value.real; return true;
+        default: break;
+      }
+    } else if (n.kind == NodeKind::Mapping && HasRepeatedKeys(target, n)) {
+      return false;
+    }
+    TypeFault(n, "float64");
+    return false;
+  });
+}
+
+bool Decoder::DecodeBool(NodeId id, bool& out) {
+  static const std::array<std::string_view, 8> yes = {"y", "Y", "yes", "Yes", "YES", "on", "On", "ON"};
+  static const std::array<std::string_view, 8> no = {"n", "N", "no", "No", "NO", "off", "Off", "OFF"};
+  return Visit(id, [&](NodeId target, const Node& n) {
+    if (n.kind == NodeKind::Scalar) {
+      const Scalar s = Resolve(n);
+      if (s.value.kind == ScalarKind::Null) return false;
+      if (s.value.kind == ScalarKind::Bool) {
+        out = s.value.boolean;
+        return true;
+      }
+      if (s.value.kind == ScalarKind::Text) {
+        for (std::string_view word : yes) {
+          if (s.text == word) return out = true, true;
+        }
+        for (std::string_view word : no) {
+          if (s.text == word) return out = false, true;
+        }
+      }
+    } else if (n.kind == NodeKind::Mapping && HasRepeatedKeys(target, n)) {
+      return false;
+    }
+    TypeFault(n, "bool");
+    return false;
+  });
+}
+
+bool Decoder::DecodeTextList(NodeId id, std::vector<std::string>& out) {
+  return Visit(id, [&](NodeId target, const Node& n) {
+    switch (n.kind) {
+      case NodeKind::Sequence: {
+        std::vector<std::string> list;
+        list.reserve(n.count);
+        for (NodeId entry : doc_.children(n)) {
+          std::string text;
+          if (DecodeText(entry, text)) list.push_back(std::move(text));
+        }
+        out = std::move(list);
+        return true;
+      }
+      case NodeKind::Scalar:
+        if (Resolve(n).value.kind == ScalarKind::Null) {
+          out.clear();
+          return true;
+        }
+        break;
+      case NodeKind::Mapping:
+        if (HasRepeatedKeys(target, n)) return false;
+        break;
+      case NodeKind::Alias:
+        break;
+    }
+    TypeFault(n, "[]string");
+    return false;
+  });
+}
+
+bool Decoder::DecodeTrackList(NodeId id, std::vector<schema::Track>& out) {
+  return Visit(id, [&](NodeId target, const Node& n) {
+    switch (n.kind) {
+      case NodeKind::Sequence: {
+        std::vector<schema::Track> list;
+        list.reserve(n.count);
+        for (NodeId entry : doc_.children(n)) {
+          schema::Track track;
+          if (DecodeRecord(entry, track, kTrackType)) list.push_back(std::move(track));
+        }
+        out = std::move(list);
+        return true;
+      }
+      case NodeKind::Scalar:
+        if (Resolve(n).value.kind == ScalarKind::Null) {
+          out.clear();
+          return true;
+        }
+        break;
+      case NodeKind::Mapping:
+        if (HasRepeatedKeys(target, n)) return false;
+        break;
+      case NodeKind::Alias:
+        break;
+    }
+    TypeFault(n, "[]schema.Track");
+    return false;
+  });
+}
+
+template <typename Record, size_t N>
+bool Decoder::DecodeRecord(NodeId id, Record& out, const RecordType<Record, N>& type) {
+  return Visit(id, [&](NodeId target, const Node& n) {
+    switch (n.kind) {
+      case NodeKind::Mapping:
+        if (HasRepeatedKeys(target, n)) return false;
+        ApplyMapping(n, out, type);
+        return true;
+      case NodeKind::Scalar:
+        if (Resolve(n).value.kind == ScalarKind::Null) return false;
+        break;
+      default:
+        break;
+    }
+    TypeFault(n, type.typeText);
+    return false;
+  });
+}
+
+template <typename Record, size_t N>
+std::optional<NodeId> Decoder::ApplyKeys(const Node& mapping, Record& out,
+                                         const RecordType<Record, N>& type,
+                                         std::unordered_set<std::string>* seen) {
+  std::array<bool, N> done{};
+  std::optional<NodeId> merge;
+  std::string name;
+  const auto entries = doc_.children(mapping);
+  for (size_t i = 0; i + 1 < entries.size(); i += 2) {
+    const Node& key = doc_.node(entries[i]);
+    if (IsMergeKey(key)) {
+      merge = entries[i + 1];
+      continue;
+    }
+    if (!DecodeText(entries[i], name)) continue;
+    if (seen != nullptr && !seen->insert(name).second) continue;
+    size_t field = 0;
+    while (field < N && type.fields[field].key != name) ++field;
+    if (field == N) continue;
+    if (done[field]) {
+      if (faults_.HasRoom()) {
+        faults_.Add("line " + std::to_string(key.line) + ": field " + name +
+                    " already set in type " + std::string(type.typeText));
+      } else {
+        faults_.CountHidden(1);
+      }
+      continue;
+    }
+    done[field] = true;
+    type.fields[field].decode(*this, entries[i + 1], out);
+  }
+  return merge;
+}
+
+// Merged mappings are applied after the holder's own keys, depth first and in
+// order, each skipping keys already taken. This runs on an explicit work list
+// so that long chains of merges cannot exhaust the call stack.
+template <typename Record, size_t N>
+void Decoder::ApplyMapping(const Node& mapping, Record& out, const RecordType<Record, N>& type) {
+  const std::optional<NodeId> merge = ApplyKeys(mapping, out, type, nullptr);
+  if (!merge) return;
+
+  std::unordered_set<std::string> seen;
+  for (size_t i = 0; i < mapping.count; i += 2) {
+    Visit(doc_.children(mapping)[i], [&](NodeId, const Node& key) {
+      if (key.kind == NodeKind::Scalar) {
+        Scalar s = Resolve(key);
+        if (s.value.kind != ScalarKind::Null) seen.emplace(s.text);
+      }
+      return true;
+    });
+  }
+
+  enum class Step { MergeValue, MergeEntry, LeaveAlias };
+  std::vector<std::pair<Step, NodeId>> work{{Step::MergeValue, *merge}};
+  while (!work.empty()) {
+    const auto [step, id] = work.back();
+    work.pop_back();
+    const Node& n = doc_.node(id);
+    if (step == Step::LeaveAlias) {
+      LeaveAlias(id);
+      continue;
+    }
+    if (step == Step::MergeValue && n.kind == NodeKind::Sequence) {
+      const auto entries = doc_.children(n);
+      for (size_t i = entries.size(); i-- > 0;) work.emplace_back(Step::MergeEntry, entries[i]);
+      continue;
+    }
+    const bool isMapping = n.kind == NodeKind::Mapping ||
+                           (n.kind == NodeKind::Alias && doc_.aliasTarget(n).kind == NodeKind::Mapping);
+    if (!isMapping) throw StopLoad{std::string(kMergeFault)};
+
+    CountStep();
+    NodeId target = id;
+    if (n.kind == NodeKind::Alias) {
+      EnterAlias(id);
+      work.emplace_back(Step::LeaveAlias, id);
+      CountStep();
+      target = doc_.aliasTargetId(n);
+    }
+    const Node& merged = doc_.node(target);
+    if (HasRepeatedKeys(target, merged)) continue;
+    if (auto nested = ApplyKeys(merged, out, type, &seen)) work.emplace_back(Step::MergeValue, *nested);
+  }
+}
+
+}  // namespace
+
+Result<schema::Song> DecodeSong(std::string_view bytes) {
+  auto doc = ReadDocument(bytes);
+  if (!doc.ok()) return doc.error();
+  return Decoder(doc.value()).Run();
+}
+
+}  // namespace vorlo::config::detail

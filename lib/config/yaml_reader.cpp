@@ -1,0 +1,170 @@
+#include "lib/config/yaml_reader.h"
+
+#include <yaml.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "lib/config/nesting_limit.h"
+#include "lib/config/syntax_fault.h"
+
+namespace vorlo::config::detail {
+namespace {
+
+constexpr std::string_view kCoreTagPrefix = "tag:yaml.org,2002:";
+
+std::string_view View(const yaml_char_t* text) {
+  return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
+}
+
+// The explicit tag as the tree keeps it: core-schema tags in "!!" form, and
+// the non-specific "!" as no tag at all.
+std::string ShortTag(const yaml_char_t* raw) {
+  std::string_view tag = View(raw);
+  if (tag == "!") return {};
+  if (tag.starts_with(kCoreTagPrefix)) return "!!" + std::string(tag.substr(kCoreTagPrefix.size()));
+  return std::string(tag);
+}
+
+ScalarStyle StyleOf(yaml_scalar_style_t style) {
+  switch (style) {
+    case YAML_SINGLE_QUOTED_SCALAR_STYLE: return ScalarStyle::SingleQuoted;
+    case YAML_DOUBLE_QUOTED_SCALAR_STYLE: return ScalarStyle::DoubleQuoted;
+    case YAML_LITERAL_SCALAR_STYLE: return ScalarStyle::Literal;
+    case YAML_FOLDED_SCALAR_STYLE: return ScalarStyle::Folded;
+    default: return ScalarStyle::Plain;
+  }
+}
+
+struct ParserDeleter {
+  void operator()(yaml_parser_t* parser) const {
+    yaml_parser_delete(parser);
+    delete parser;
+  }
+};
+
+struct EventDeleter {
+  void operator()(yaml_event_t* event) const { yaml_event_delete(event); }
+};
+
+// Builds the tree from the reader's events with an explicit stack of open
+// collections, so nesting depth costs heap, not call stack.
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(Document& doc) : doc_(doc) {}
+
+  // Returns an error text for an alias without an earlier anchor.
+  std::optional<std::string> Add(const yaml_event_t& event) {
+    const auto line = static_cast<uint32_t>(event.start_mark.line + 1);
+    switch (event.type) {
+      case YAML_SCALAR_EVENT: {
+        const auto& s = event.data.scalar;
+        std::string_view text(reinterpret_cast<const char*>(s.value), s.length);
+        NodeId id = doc_.AddNode(NodeKind::Scalar, StyleOf(s.style), line, text, ShortTag(s.tag));
+        Anchor(s.anchor, id);
+        Attach(id);
+        break;
+      }
+      case YAML_SEQUENCE_START_EVENT:
+        Open(NodeKind::Sequence, line, event.data.sequence_start.anchor,
+             event.data.sequence_start.tag);
+        break;
+      case YAML_MAPPING_START_EVENT:
+        Open(NodeKind::Mapping, line, event.data.mapping_start.anchor,
+             event.data.mapping_start.tag);
+        break;
+      case YAML_SEQUENCE_END_EVENT:
+      case YAML_MAPPING_END_EVENT:
+        Close();
+        break;
+      case YAML_ALIAS_EVENT: {
+        std::string_view name = View(event.data.alias.anchor);
+        auto anchored = anchors_.find(std::string(name));
+        if (anchored == anchors_.end()) return "yaml: unknown anchor '" + std::string(name) + "' referenced";
+        NodeId id = doc_.AddNode(NodeKind::Alias, ScalarStyle::Plain, line, name, {});
+        doc_.SetAliasTarget(id, anchored->second);
+        Attach(id);
+        break;
+      }
+      default:
+        break;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct OpenCollection {
+    NodeId id;
+    std::vector<NodeId> children;
+  };
+
+  void Anchor(const yaml_char_t* anchor, NodeId id) {
+    // A later anchor of the same name takes over for the aliases after it.
+    if (anchor != nullptr) anchors_[std::string(View(anchor))] = id;
+  }
+
+  void Attach(NodeId id) {
+    if (depth_ == 0) {
+      doc_.root = id;
+    } else {
+      open_[depth_ - 1].children.push_back(id);
+    }
+  }
+
+  void Open(NodeKind kind, uint32_t line, const yaml_char_t* anchor, const yaml_char_t* tag) {
+    NodeId id = doc_.AddNode(kind, ScalarStyle::Plain, line, {}, ShortTag(tag));
+    Anchor(anchor, id);
+    Attach(id);
+    // Levels keep their vectors, so their capacity is reused.
+    if (depth_ == open_.size()) open_.emplace_back();
+    open_[depth_].id = id;
+    open_[depth_].children.clear();
+    ++depth_;
+  }
+
+  void Close() {
+    --depth_;
+    doc_.SetChildren(open_[depth_].id, open_[depth_].children);
+  }
+
+  Document& doc_;
+  std::vector<OpenCollection> open_;
+  size_t depth_ = 0;
+  std::unordered_map<std::string, NodeId> anchors_;
+};
+
+}  // namespace
+
+Result<Document> ReadDocument(std::string_view bytes) {
+  const std::optional<NestingFault> nesting = FindNestingFault(bytes);
+
+  std::unique_ptr<yaml_parser_t, ParserDeleter> parser(new yaml_parser_t);
+  yaml_parser_initialize(parser.get());
+  yaml_parser_set_input_string(parser.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                               bytes.size());
+
+  Document doc;
+  TreeBuilder builder(doc);
+  for (;;) {
+    yaml_event_t event;
+    if (!yaml_parser_parse(parser.get(), &event)) {
+      const yaml_parser_t& p = *parser;
+      // The token scan met the nesting limit before any fault of the text
+      // itself; only a structural fault ahead of that point comes first.
+      if (nesting && (p.error != YAML_PARSER_ERROR || p.problem_mark.index >= nesting->index)) {
+        return Error{nesting->text};
+      }
+      return Error{SyntaxFault(p.error, p.context_mark, p.problem_mark, p.problem)};
+    }
+    std::unique_ptr<yaml_event_t, EventDeleter> owned(&event);
+    if (nesting && event.start_mark.index >= nesting->index) return Error{nesting->text};
+    if (event.type == YAML_DOCUMENT_END_EVENT || event.type == YAML_STREAM_END_EVENT) break;
+    if (auto fault = builder.Add(event)) return Error{*fault};
+  }
+  return doc;
+}
+
+}  // namespace vorlo::config::detail
