@@ -11,15 +11,17 @@ namespace vorlo::config::detail {
 namespace {
 
 // Every block level opens at a "-", ":" or "?" and every flow level at a
-// bracket, so text with few of these cannot go too deep and needs no scan.
-bool MightBeTooDeep(std::string_view bytes) {
-  size_t blockOpeners = 0;
-  size_t flowOpeners = 0;
+// bracket, and a token takes at least one byte, so text with few of these
+// cannot reach either limit and needs no scan.
+bool MightReachLimits(std::string_view bytes) {
+  uint64_t blockOpeners = 0;
+  uint64_t flowOpeners = 0;
   for (char c : bytes) {
     blockOpeners += c == '-' || c == ':' || c == '?';
     flowOpeners += c == '[' || c == '{';
   }
-  return blockOpeners > kMaxNestingDepth || flowOpeners > kMaxNestingDepth;
+  return blockOpeners > kMaxNestingDepth || flowOpeners > kMaxNestingDepth ||
+         flowOpeners * bytes.size() > kMaxFlowWork;
 }
 
 struct ParserDeleter {
@@ -93,7 +95,7 @@ class SimpleKeyTracker {
 }  // namespace
 
 std::optional<NestingFault> FindNestingFault(std::string_view bytes) {
-  if (!MightBeTooDeep(bytes)) return std::nullopt;
+  if (!MightReachLimits(bytes)) return std::nullopt;
 
   std::unique_ptr<yaml_parser_t, ParserDeleter> parser(new yaml_parser_t);
   yaml_parser_initialize(parser.get());
@@ -102,6 +104,7 @@ std::optional<NestingFault> FindNestingFault(std::string_view bytes) {
 
   int blockDepth = 0;
   int flowDepth = 0;
+  uint64_t flowWork = 0;
   bool inDocument = false;
   SimpleKeyTracker keys;
   const std::string problem = "exceeded max depth of " + std::to_string(kMaxNestingDepth);
@@ -114,6 +117,12 @@ std::optional<NestingFault> FindNestingFault(std::string_view bytes) {
     if (!yaml_parser_scan(parser.get(), &token)) return std::nullopt;  // the parse reports it
     std::unique_ptr<yaml_token_t, decltype(&yaml_token_delete)> owned(&token, yaml_token_delete);
     const bool blockLevel = flowDepth == 0;
+    flowWork += static_cast<uint64_t>(flowDepth);
+    if (flowWork > kMaxFlowWork) {
+      return NestingFault{token.start_mark.index,
+                          SyntaxFault(YAML_SCANNER_ERROR, token.start_mark, token.start_mark,
+                                      "too much content inside deeply nested flow collections")};
+    }
     switch (token.type) {
       case YAML_STREAM_END_TOKEN:
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,14 +10,21 @@ namespace vorlo::config::detail {
 
 inline constexpr int kMaxNestingDepth = 10000;
 
+// The reader's work for each token grows with the number of open flow
+// brackets, so a long text deep inside them would take hours to read. The sum
+// over all tokens of the flow depth they are read at is limited to this,
+// which admits the full depth and keeps reading well under a second.
+inline constexpr uint64_t kMaxFlowWork = 150'000'000;
+
 struct NestingFault {
   size_t index;      // reader position (characters from the start) of the offending token
   std::string text;  // the complete "yaml: ..." fault
 };
 
 // Finds the first point in the first document where block indentation levels
-// or open flow brackets go deeper than kMaxNestingDepth. The YAML reader has
-// no such limit of its own, so this runs over the token stream beforehand.
+// or open flow brackets go deeper than kMaxNestingDepth, or the flow work
+// passes kMaxFlowWork. The YAML reader has no such limits of its own, so this
+// runs over the token stream beforehand.
 std::optional<NestingFault> FindNestingFault(std::string_view bytes);
 
 }  // namespace vorlo::config::detail
