@@ -10,17 +10,25 @@
 namespace vorlo::config::detail {
 namespace {
 
-// Every block level opens at a "-", ":" or "?" and every flow level at a
-// bracket, and a token takes at least one byte, so text with few of these
-// cannot reach either limit and needs no scan.
+// Each block level is indented further than the one holding it, so block
+// levels cannot outnumber the columns of the longest line; every flow level
+// opens at a bracket, and a token takes at least one byte. Text that cannot
+// reach either limit needs no scan.
 bool MightReachLimits(std::string_view bytes) {
-  uint64_t blockOpeners = 0;
+  uint64_t longestLine = 0;
+  uint64_t line = 0;
   uint64_t flowOpeners = 0;
   for (char c : bytes) {
-    blockOpeners += c == '-' || c == ':' || c == '?';
+    if (c == '\n' || c == '\r') {
+      longestLine = std::max(longestLine, line);
+      line = 0;
+    } else {
+      ++line;
+    }
     flowOpeners += c == '[' || c == '{';
   }
-  return blockOpeners > kMaxNestingDepth || flowOpeners > kMaxNestingDepth ||
+  longestLine = std::max(longestLine, line);
+  return longestLine > kMaxNestingDepth || flowOpeners > kMaxNestingDepth ||
          flowOpeners * bytes.size() > kMaxFlowWork;
 }
 
