@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -40,35 +41,57 @@ MaybeError MkdirAll(const std::string& path, mode_t mode) {
   return std::nullopt;
 }
 
+namespace {
+
+ssize_t ReadRetrying(int fd, char* into, size_t size) {
+  for (;;) {
+    ssize_t got = ::read(fd, into, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+}  // namespace
+
 Result<std::string> ReadFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return FileError("open", path, errno);
 
-  std::string content;
+  const size_t limit = static_cast<size_t>(kMaxReadSize);
+  constexpr size_t kChunk = size_t{1} << 16;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxReadSize) {
-    content.reserve(static_cast<size_t>(st.st_size));
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && st.st_size > kMaxReadSize) {
+    ::close(fd);
+    return FileError("read", path, EFBIG);
   }
-  constexpr size_t kChunk = 1 << 16;
+  std::string content;
+  // A regular file's size is known, so the one byte more lets the read that
+  // finds its end go without growing the buffer.
+  content.reserve(regular && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : kChunk);
+
+  // The buffer doubles as it fills but never grows past the limit, however
+  // endless the input (a device such as /dev/zero, a pipe): once it is full,
+  // a single further byte means the file is too large.
   int failure = 0;
+  size_t used = 0;
   for (;;) {
-    if (static_cast<int64_t>(content.size()) > kMaxReadSize) {
-      failure = EFBIG;
-      break;
+    if (used == content.size()) {
+      if (used == limit) {
+        char probe;
+        ssize_t got = ReadRetrying(fd, &probe, 1);
+        if (got != 0) failure = got > 0 ? EFBIG : errno;
+        break;
+      }
+      content.resize(std::min(limit, std::max(content.capacity(), 2 * used)));
     }
-    size_t old = content.size();
-    content.resize(old + kChunk);
-    ssize_t got = ::read(fd, content.data() + old, kChunk);
-    if (got < 0 && errno == EINTR) {
-      content.resize(old);
-      continue;
-    }
+    ssize_t got = ReadRetrying(fd, content.data() + used, content.size() - used);
     if (got < 0) failure = errno;
-    content.resize(old + static_cast<size_t>(got > 0 ? got : 0));
     if (got <= 0) break;
+    used += static_cast<size_t>(got);
   }
   ::close(fd);
   if (failure != 0) return FileError("read", path, failure);
+  content.resize(used);
   return content;
 }
 
