@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,9 +64,11 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
   RunResult result;
   DrainBoth(outPipe[0], errPipe[0], result.standardOutput, result.standardError);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  result.peakResidentKiB = usage.ru_maxrss;
   return result;
 }
 

@@ -10,6 +10,7 @@ struct RunResult {
   int exitStatus = -1;  // -1 when the program did not exit normally
   std::string standardOutput;
   std::string standardError;
+  long peakResidentKiB = 0;  // the child's peak resident memory
 };
 
 struct RunOptions {

@@ -1,0 +1,185 @@
+// Inputs built to exhaust memory or time, each run through the built program
+// under a memory cap. Every one must end promptly with its stated outcome,
+// using memory in proportion to the song and not to what the input would
+// blow up to. (The CTest timeout is the hang guard; no speed is asserted.)
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorlo {
+namespace {
+
+using testing::LogLines;
+using testing::RunResult;
+using testing::RunVorlo;
+using testing::TempDir;
+
+constexpr rlim_t kMiB = rlim_t{1} << 20;
+
+// The cap for the next child; read after the fork, so a plain global will do.
+rlim_t childMemoryLimit = 0;
+
+void LimitChildMemory() {
+  const rlimit limit{childMemoryLimit, childMemoryLimit};
+  ::setrlimit(RLIMIT_DATA, &limit);
+}
+
+std::string Repeat(const std::string& text, size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// A playable one-bar song whose bulk lies in `extra` (top-level lines).
+std::string SongWith(const std::string& extra) {
+  return "name: Bound\nbpm: 120\nlength: 1\ntracks:\n"
+         "  - {instrument: sine, volume: 1, pattern: [A4]}\n" +
+         extra;
+}
+
+std::string TempoSong(int64_t bpm, int64_t bars) {
+  return "name: Bound\nbpm: " + std::to_string(bpm) + "\nlength: " + std::to_string(bars) +
+         "\ntracks:\n  - {instrument: sine, volume: 1, pattern: [A4], loop: true}\n";
+}
+
+// The last line of the log, without its date and time if it has them (a
+// later line of a multi-line entry has none).
+std::string LastLine(const std::string& log) {
+  const size_t end = log.ends_with('\n') ? log.size() - 1 : log.size();
+  const size_t start = log.rfind('\n', end == 0 ? 0 : end - 1);
+  const std::string line = log.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+  const std::vector<std::string> stripped = LogLines(line + "\n", {0});
+  return stripped.empty() ? "" : stripped.front();
+}
+
+struct BoundCase {
+  const char* name;
+  std::function<std::string()> song;  // empty: the input is /dev/zero
+  rlim_t memoryLimit;
+  int exitStatus;
+  // For a failing run the last log line; for a finished one the frames rendered.
+  std::string lastLine;
+  int64_t frames = 0;
+  // Cases that would really allocate what the cap refuses run only with a cap.
+  bool needsCap = false;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
+class ResourceBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(ResourceBound, EndsWithItsOutcomeWithinTheMemoryCap) {
+  const BoundCase& c = GetParam();
+  if (c.needsCap && !VORLO_MEMORY_LIMITS) {
+    GTEST_SKIP() << "needs a memory cap, which a sanitized build cannot set";
+  }
+  TempDir dir;
+  const std::string input = c.song ? dir.WriteFile("song.yaml", c.song()) : "/dev/zero";
+  const std::string out = dir.Join("out");
+
+  testing::RunOptions options;
+  if (VORLO_MEMORY_LIMITS) {
+    childMemoryLimit = c.memoryLimit;
+    options.beforeExec = LimitChildMemory;
+  }
+  const RunResult result = RunVorlo({"-input", input, "-output", out}, options);
+  RecordProperty("peak_resident_kib", std::to_string(result.peakResidentKiB));
+  RecordProperty("input_bytes", std::to_string(c.song ? std::filesystem::file_size(input) : 0));
+
+  ASSERT_EQ(result.exitStatus, c.exitStatus) << result.standardError.substr(0, 4000);
+  if (c.exitStatus == 0) {
+    EXPECT_EQ(std::filesystem::file_size(out + "/Bound.wav"), uint64_t(44 + 4 * c.frames));
+  } else {
+    EXPECT_EQ(LastLine(result.standardError), c.lastLine);
+  }
+}
+
+// Every alias stands for a 100-entry track: 20000 of them would decode two
+// million entries from a file of 150 KB.
+std::string AliasFanOut() {
+  return "tracks:\n  - &t {instrument: sine, pattern: [" + Repeat("C4, ", 99) + "C4]}\n" +
+         Repeat("  - *t\n", 20000);
+}
+
+// Each level merges the one below ten times over: 10^9 merged keys at the top.
+std::string MergeChain() {
+  std::string song = "tracks:\n  - &m0 {instrument: sine, volume: 1, pattern: [C4]}\n";
+  for (int level = 1; level <= 9; ++level) {
+    const std::string below = "*m" + std::to_string(level - 1);
+    song += "  - &m" + std::to_string(level) + " {<<: [" + Repeat(below + ", ", 9) + below + "]}\n";
+  }
+  return song;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, ResourceBound,
+    ::testing::Values(
+        BoundCase{"AliasFanOut", AliasFanOut, 128 * kMiB, 1,
+                  "Failed to load song: yaml: document contains excessive aliasing"},
+        BoundCase{"MergeChain", MergeChain, 128 * kMiB, 1,
+                  "Failed to load song: yaml: document contains excessive aliasing"},
+        // The song mapping and 9999 sequences make 10000 block levels.
+        BoundCase{"BlockNestingAtTheLimit",
+                  [] { return SongWith("deep:\n" + Repeat("- ", 9999) + "x\n"); }, 256 * kMiB, 0,
+                  "", 88200},
+        BoundCase{"FlowNestingAtTheLimit",
+                  [] { return SongWith("deep: " + Repeat("[", 10000) + Repeat("]", 10000) + "\n"); },
+                  256 * kMiB, 0, "", 88200},
+        BoundCase{"BlockNestingFarPastTheLimit",
+                  [] { return SongWith("deep:\n" + Repeat("- ", 1000000) + "x\n"); }, 256 * kMiB, 1,
+                  "Failed to load song: yaml: line 7: exceeded max depth of 10000"},
+        BoundCase{"FlowNestingFarPastTheLimit",
+                  [] { return "deep: " + Repeat("[", 1000000) + "\n"; }, 256 * kMiB, 1,
+                  "Failed to load song: yaml: exceeded max depth of 10000"},
+        // 40 MB of track-like mappings under a key the song does not have.
+        BoundCase{"TensOfMegabytes",
+                  [] {
+                    return SongWith("library:\n" +
+                                    Repeat("  - {name: spare, instrument: saw, volume: 0.25, pan: 0.5, "
+                                           "pattern: [C4, D4, E4, F4, G4, A4, B4, C5], loop: true}\n",
+                                           400000));
+                  },
+                  1024 * kMiB, 0, "", 88200},
+        // A million-entry pattern over one bar plays its first four entries.
+        BoundCase{"MillionEntryPattern",
+                  [] {
+                    return "name: Bound\nbpm: 120\nlength: 1\ntracks:\n  - instrument: saw\n"
+                           "    volume: 1\n    pattern: [" + Repeat("C4, ", 999999) + "C4]\n";
+                  },
+                  512 * kMiB, 0, "", 88200},
+        // 100000 copies of one key make 4999950000 repeated pairs.
+        BoundCase{"RepeatedKeys", [] { return Repeat("bpm: 1\n", 100000); }, 256 * kMiB, 1,
+                  "  too many errors, 4999949000 more not shown"},
+        // A million type faults keep 1000 lines.
+        BoundCase{"ManyTypeFaults",
+                  [] { return "tracks:\n  - pattern: [" + Repeat("[x], ", 999999) + "[x]]\n"; },
+                  256 * kMiB, 1, "  too many errors, 999000 more not shown"},
+        // Just over the largest WAV file: refused before the 17 GB mix is made.
+        BoundCase{"JustOverTheWavLimit", [] { return TempoSong(1, 102); }, 64 * kMiB, 1,
+                  "Failed to generate audio: song too long: 102 bars at 1 BPM (a WAV file holds at "
+                  "most 1073741814 frames)"},
+        // Just under it: the 17 GB mix is asked for, and the cap refuses it.
+        BoundCase{"JustUnderTheWavLimit", [] { return TempoSong(1, 101); }, 256 * kMiB, 1,
+                  "Failed to generate audio: not enough memory for 1069044000 frames", 0, true},
+        // 4 × 10^12 beats in 10583 frames.
+        BoundCase{"HugeTempo", [] { return TempoSong(1000000000000000, 1000000000000); }, 64 * kMiB,
+                  0, "", 10583},
+        // Four minutes of a single note per beat.
+        BoundCase{"TempoOne", [] { return TempoSong(1, 1); }, 512 * kMiB, 0, "", 10584000},
+        BoundCase{"EndlessInput", nullptr, 512 * kMiB, 1,
+                  "Failed to load song: read /dev/zero: file too large"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vorlo
