@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/song_from_bytes.h"
+#include "lib/config/song_decoder.h"
 
 namespace {
 
@@ -17,10 +17,10 @@ constexpr long kMaxFaultLines = 1000;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto song = vorlo::fuzz::SongFromBytes({reinterpret_cast<const char*>(data), size});
+  auto song = vorlo::config::detail::DecodeSong({reinterpret_cast<const char*>(data), size});
   if (song.ok()) return 0;
 
-  // The bytes are already in memory, so every failure is a decoding fault.
+  // No file is read, so every failure is a decoding fault.
   const std::string& text = song.error().text;
   if (!text.starts_with("yaml: ")) std::abort();
   // Collected faults keep at most kMaxFaultLines lines, plus one that counts the rest.

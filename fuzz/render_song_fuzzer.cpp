@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/song_from_bytes.h"
+#include "lib/config/song_decoder.h"
 #include "lib/audio/generator.h"
 #include "lib/audio/wav_writer.h"
 
@@ -42,7 +42,7 @@ const std::string& OutputPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto loaded = vorlo::fuzz::SongFromBytes({reinterpret_cast<const char*>(data), size});
+  auto loaded = vorlo::config::detail::DecodeSong({reinterpret_cast<const char*>(data), size});
   if (!loaded.ok()) return 0;
   const vorlo::schema::Song& song = loaded.value();
   const double frames = FrameCount(song);

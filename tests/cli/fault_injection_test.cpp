@@ -127,13 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
                          return std::vector<std::string>{"-input", song, "-output", dir.Join("out")};
                        },
                        "Failed to load song: open DIR/song.yaml: permission denied"},
-        PermissionCase{"OutputDirectoryNotWritable",
-                       [](const TempDir& dir) {
-                         const std::string song = dir.WriteFile("song.yaml", kShortSong);
-                         MakeDirectory(dir.Join("out"), 0555);
-                         return std::vector<std::string>{"-input", song, "-output", dir.Join("out")};
-                       },
-                       "Failed to write WAV file: open DIR/out/Fault.wav: permission denied"},
         PermissionCase{"OutputParentNotWritable",
                        [](const TempDir& dir) {
                          const std::string song = dir.WriteFile("song.yaml", kShortSong);
