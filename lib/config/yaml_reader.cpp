@@ -139,6 +139,9 @@ class TreeBuilder {
 }  // namespace
 
 Result<Document> ReadDocument(std::string_view bytes) {
+  // The tree keeps 32-bit offsets; its texts never outgrow the input by more
+  // than half (UTF-16 becoming UTF-8), and songs are read up to 256 MiB.
+  if (bytes.size() > (size_t{1} << 31)) return Error{"yaml: input too large"};
   const std::optional<NestingFault> nesting = FindNestingFault(bytes);
 
   std::unique_ptr<yaml_parser_t, ParserDeleter> parser(new yaml_parser_t);

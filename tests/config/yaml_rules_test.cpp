@@ -93,10 +93,14 @@ const FaultCase kStoppingFaults[] = {
     // Encodings: no line part.
     {"IncompleteUtf8", "name: \xC3", "yaml: incomplete UTF-8 octet sequence"},
     {"BadTrailingOctet", "name: \xC3(\n", "yaml: invalid trailing UTF-8 octet"},
+    {"OverlongUtf8", "name: \xC0\x80\n", "yaml: invalid length of a UTF-8 sequence"},
+    {"EncodedSurrogate", "name: \xED\xA0\x80\n", "yaml: invalid Unicode character"},
     {"ControlCharacter", "bpm: 1\nname: a\x01z\n", "yaml: control characters are not allowed"},
     {"OddUtf16", Utf16Le("name: x\n") + "a", "yaml: incomplete UTF-16 character"},
     {"LoneLowSurrogate", Utf16Le("name: ") + std::string("\x00\xDC", 2), "yaml: unexpected low surrogate area"},
     {"HighSurrogateAlone", Utf16Be("name: ") + std::string("\xD8\x00\x00x", 4), "yaml: expected low surrogate area"},
+    {"TruncatedSurrogatePair", Utf16Le("name: ") + std::string("\x00\xD8", 2),
+     "yaml: incomplete UTF-16 surrogate pair"},
     // A syntax fault hides type faults before it.
     {"SyntaxFaultOnly", "bpm: x\nlength: y\nname: [\n", "yaml: line 3: did not find expected node content"},
     // Merge values of the wrong kind.
