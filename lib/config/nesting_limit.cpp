@@ -10,25 +10,31 @@
 namespace vorlo::config::detail {
 namespace {
 
-// Each block level is indented further than the one holding it, so block
-// levels cannot outnumber the columns of the longest line; every flow level
-// opens at a bracket, and a token takes at least one byte. Text that cannot
-// reach either limit needs no scan.
+// The block levels open at the start of a line are indented less than its
+// first token, so they cannot outnumber its leading blanks; each further
+// level on the line opens at a "-", "?" or ":". Every flow level opens at a
+// bracket, and a token takes at least one byte. Text that cannot reach either
+// limit this way needs no scan. UTF-8 keeps these characters one byte each.
 bool MightReachLimits(std::string_view bytes) {
-  uint64_t longestLine = 0;
-  uint64_t line = 0;
+  // In UTF-16 a line-break byte can be half of another character.
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+  uint64_t deepestBlock = 0;
+  uint64_t lineBound = 1;
+  bool leading = true;
   uint64_t flowOpeners = 0;
   for (char c : bytes) {
     if (c == '\n' || c == '\r') {
-      longestLine = std::max(longestLine, line);
-      line = 0;
-    } else {
-      ++line;
+      deepestBlock = std::max(deepestBlock, lineBound);
+      lineBound = 1;
+      leading = true;
+      continue;
     }
+    leading = leading && (c == ' ' || c == '\t');
+    lineBound += leading || c == '-' || c == '?' || c == ':';
     flowOpeners += c == '[' || c == '{';
   }
-  longestLine = std::max(longestLine, line);
-  return longestLine > kMaxNestingDepth || flowOpeners > kMaxNestingDepth ||
+  deepestBlock = std::max(deepestBlock, lineBound);
+  return deepestBlock > kMaxNestingDepth || flowOpeners > kMaxNestingDepth ||
          flowOpeners * bytes.size() > kMaxFlowWork;
 }
 

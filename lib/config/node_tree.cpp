@@ -5,6 +5,13 @@ namespace vorlo::config::detail {
 
 Document::Document() : tags_{std::string()} {}
 
+void Document::Reserve(size_t inputSize) {
+  // Texts are taken from the input, and a node takes a few bytes of it.
+  texts_.reserve(inputSize);
+  nodes_.reserve(inputSize / 8);
+  children_.reserve(inputSize / 8);
+}
+
 NodeId Document::AddNode(NodeKind kind, ScalarStyle style, uint32_t line, std::string_view text,
                          std::string_view tag) {
   Node n;

@@ -51,7 +51,8 @@ class Document {
   const Node& aliasTarget(const Node& n) const { return nodes_[n.first]; }
   NodeId aliasTargetId(const Node& n) const { return n.first; }
 
-  // Building, in document order.
+  // Building, in document order. `inputSize` sizes the storage up front.
+  void Reserve(size_t inputSize);
   NodeId AddNode(NodeKind kind, ScalarStyle style, uint32_t line, std::string_view text,
                  std::string_view tag);
   void SetChildren(NodeId id, std::span<const NodeId> children);

@@ -36,6 +36,8 @@ ScalarValue MakeNull() {
 }
 
 const Word* FindWord(std::string_view text) {
+  // Every word starts with one of these; most texts are rejected here.
+  if (std::string_view("~nNtTfF.+-").find(text[0]) == std::string_view::npos) return nullptr;
   constexpr double inf = std::numeric_limits<double>::infinity();
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   static const Word words[] = {

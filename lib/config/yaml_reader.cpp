@@ -150,6 +150,7 @@ Result<Document> ReadDocument(std::string_view bytes) {
                                bytes.size());
 
   Document doc;
+  doc.Reserve(bytes.size());
   TreeBuilder builder(doc);
   for (;;) {
     yaml_event_t event;
