@@ -1,31 +1,26 @@
 #include "lib/config/song_decoder.h"
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "lib/config/base64.h"
 #include "lib/config/fault_list.h"
+#include "lib/config/load_stop.h"
 #include "lib/config/node_tree.h"
 #include "lib/config/repeated_keys.h"
 #include "lib/config/scalar_kind.h"
+#include "lib/config/scalar_value.h"
 #include "lib/config/yaml_reader.h"
 
 namespace vorlo::config::detail {
 namespace {
-
-// A fault that ends the load at once; its text follows "yaml: ".
-struct StopLoad {
-  std::string text;
-};
 
 constexpr std::string_view kMergeFault = "map merge requires map or sequence of maps as the value";
 constexpr std::string_view kExcessiveAliasing = "document contains excessive aliasing";
@@ -45,13 +40,6 @@ double AllowedAliasRatio(uint64_t steps) {
 // A step can copy a long text, so the text that aliases copy into the song is
 // limited as well.
 constexpr uint64_t kMaxAliasedTextBytes = uint64_t{64} << 20;
-
-// A scalar as a field sees it.
-struct Scalar {
-  ScalarValue value;
-  std::string_view text;  // what a text field takes: the node's text, or decoded !!binary bytes
-  std::string decoded;
-};
 
 class Decoder;
 
@@ -84,6 +72,13 @@ class Decoder {
   bool DecodeRecord(NodeId id, Record& out, const RecordType<Record, N>& type);
 
  private:
+  // A scalar field: `convert` stores a value it takes and says whether it
+  // did. Null leaves the field alone; anything else not taken is a fault.
+  template <typename Convert>
+  bool DecodeScalarField(NodeId id, std::string_view typeText, Convert&& convert);
+  template <typename Entry, typename DecodeEntry>
+  bool DecodeList(NodeId id, std::vector<Entry>& out, std::string_view typeText,
+                  DecodeEntry&& decodeEntry);
   void CountStep();
   // Counts the step for `id` and hands the node (an alias's anchored node,
   // counted as one more step) to `body`.
@@ -92,8 +87,7 @@ class Decoder {
   void EnterAlias(NodeId id);
   void LeaveAlias(NodeId id);
 
-  Scalar Resolve(const Node& n) const;
-  std::string_view FaultTag(const Node& n) const;
+  ResolvedScalar Resolve(const Node& n) const { return ResolveScalar(doc_, n); }
   void TypeFault(const Node& n, std::string_view into);
   bool HasRepeatedKeys(NodeId id, const Node& mapping);
   bool IsMergeKey(const Node& key) const;
@@ -144,7 +138,7 @@ Result<schema::Song> Decoder::Run() {
   try {
     CountStep();  // the document itself
     DecodeRecord(*doc_.root, song, kSongType);
-  } catch (const StopLoad& stop) {
+  } catch (const LoadStop& stop) {
     return Error{"yaml: " + stop.text};
   }
   if (!faults_.empty()) return Error{faults_.Text()};
@@ -156,13 +150,13 @@ void Decoder::CountStep() {
   if (aliasDepth_ > 0) ++aliasSteps_;
   if (aliasSteps_ > 100 && steps_ > 1000 &&
       static_cast<double>(aliasSteps_) / static_cast<double>(steps_) > AllowedAliasRatio(steps_)) {
-    throw StopLoad{std::string(kExcessiveAliasing)};
+    throw LoadStop{std::string(kExcessiveAliasing)};
   }
 }
 
 void Decoder::EnterAlias(NodeId id) {
   if (!activeAliases_.insert(id).second) {
-    throw StopLoad{"anchor '" + std::string(doc_.text(doc_.node(id))) + "' value contains itself"};
+    throw LoadStop{"anchor '" + std::string(doc_.text(doc_.node(id))) + "' value contains itself"};
   }
   ++aliasDepth_;
 }
@@ -185,58 +179,12 @@ bool Decoder::Visit(NodeId id, Body&& body) {
   return ok;
 }
 
-Scalar Decoder::Resolve(const Node& n) const {
-  Scalar s;
-  s.text = doc_.text(n);
-  const std::string_view tag = doc_.tag(n);
-  if (tag == "!!str" || (tag.empty() && n.style != ScalarStyle::Plain)) return s;
-  if (tag.empty()) {
-    if (s.text != "<<") s.value = ClassifyPlain(s.text);
-    return s;
-  }
-  if (tag == "!!binary") {
-    auto bytes = DecodeBase64(s.text);
-    if (!bytes) throw StopLoad{"!!binary value contains invalid base64 data"};
-    s.decoded = std::move(*bytes);
-    s.text = s.decoded;
-    return s;
-  }
-  if (tag == "!!int" || tag == "!!float" || tag == "!!bool" || tag == "!!null" ||
-      tag == "!!timestamp") {
-    s.value = ClassifyPlain(s.text);
-    const std::string_view kind = KindTag(s.value.kind);
-    if (kind == tag) return s;
-    if (tag == "!!float" && kind == "!!int") {
-      s.value.real = s.value.kind == ScalarKind::Int ? static_cast<double>(s.value.integer)
-                                                     : static_cast<double>(s.value.largeInteger);
-      s.value.kind = ScalarKind::Float;
-      return s;
-    }
-    throw StopLoad{"cannot decode " + std::string(kind) + " `" + std::string(s.text) + "` as a " +
-                   std::string(tag)};
-  }
-  return s;  // any other tag leaves the scalar as text
-}
-
-std::string_view Decoder::FaultTag(const Node& n) const {
-  if (doc_.hasTag(n)) return doc_.tag(n);
-  switch (n.kind) {
-    case NodeKind::Sequence: return "!!seq";
-    case NodeKind::Mapping: return "!!map";
-    default: break;
-  }
-  if (n.style != ScalarStyle::Plain) return "!!str";
-  const std::string_view text = doc_.text(n);
-  if (text == "<<") return "!!merge";
-  return KindTag(ClassifyPlain(text).kind);
-}
-
 void Decoder::TypeFault(const Node& n, std::string_view into) {
   if (!faults_.HasRoom()) {
     faults_.CountHidden(1);
     return;
   }
-  const std::string_view tag = FaultTag(n);
+  const std::string_view tag = FaultTag(doc_, n);
   std::string line = "line " + std::to_string(n.line) + ": cannot unmarshal ";
   line += tag;
   if (tag != "!!seq" && tag != "!!map") {
@@ -280,145 +228,104 @@ bool Decoder::IsMergeKey(const Node& key) const {
   return doc_.hasTag(key) ? doc_.tag(key) == "!!merge" : key.style == ScalarStyle::Plain;
 }
 
-bool Decoder::DecodeText(NodeId id, std::string& out) {
+template <typename Convert>
+bool Decoder::DecodeScalarField(NodeId id, std::string_view typeText, Convert&& convert) {
   return Visit(id, [&](NodeId target, const Node& n) {
     if (n.kind == NodeKind::Scalar) {
-      const Scalar s = Resolve(n);
+      const ResolvedScalar s = Resolve(n);
       if (s.value.kind == ScalarKind::Null) return false;
-      if (aliasDepth_ > 0) {
-        aliasedTextBytes_ += s.text.size();
-        if (aliasedTextBytes_ > kMaxAliasedTextBytes) throw StopLoad{std::string(kExcessiveAliasing)};
-      }
-      out.assign(s.text);
-      return true;
+      if (convert(s)) return true;
+    } else if (n.kind == NodeKind::Mapping && HasRepeatedKeys(target, n)) {
+      return false;
     }
-    if (n.kind == NodeKind::Mapping && HasRepeatedKeys(target, n)) return false;
-    TypeFault(n, "string");
+    TypeFault(n, typeText);
     return false;
+  });
+}
+
+bool Decoder::DecodeText(NodeId id, std::string& out) {
+  return DecodeScalarField(id, "string", [&](const ResolvedScalar& s) {
+    if (aliasDepth_ > 0) {
+      aliasedTextBytes_ += s.text().size();
+      if (aliasedTextBytes_ > kMaxAliasedTextBytes) throw LoadStop{std::string(kExcessiveAliasing)};
+    }
+    out.assign(s.text());
+    return true;
   });
 }
 
 bool Decoder::DecodeInt(NodeId id, int64_t& out) {
-  return Visit(id, [&](NodeId target, const Node& n) {
-    if (n.kind == NodeKind::Scalar) {
-      const Scalar s = Resolve(n);
-      switch (s.value.kind) {
-        case ScalarKind::Null:
-          return false;
-        case ScalarKind::Int:
-          out = s.value.integer;
-          return true;
-        case ScalarKind::Float: {
-          // Truncated toward zero; values beyond the range saturate. 2^63 is
-          // the largest double accepted, and NaN none.
-          constexpr double limit = 9223372036854775808.0;
-          const double f = s.value.real;
-          if (!(f <= limit)) break;
-          if (f >= limit) {
-            out = std::numeric_limits<int64_t>::max();
-          } else if (f < -limit) {
-            out = std::numeric_limits<int64_t>::min();
-          } else {
-            out = static_cast<int64_t>(f);
-          }
-          return true;
-        }
-        default:
-          break;
-      }
-    } else if (n.kind == NodeKind::Mapping && HasRepeatedKeys(target, n)) {
-      return false;
+  return DecodeScalarField(id, "int", [&](const ResolvedScalar& s) {
+    if (s.value.kind == ScalarKind::Int) {
+      out = s.value.integer;
+      return true;
     }
-    TypeFault(n, "int");
-    return false;
+    // Truncated toward zero; values beyond the range saturate. 2^63 is the
+    // largest double accepted, and NaN none.
+    constexpr double limit = 9223372036854775808.0;
+    const double f = s.value.real;
+    if (s.value.kind != ScalarKind::Float || !(f <= limit)) return false;
+    if (f >= limit) {
+      out = std::numeric_limits<int64_t>::max();
+    } else if (f < -limit) {
+      out = std::numeric_limits<int64_t>::min();
+    } else {
+      out = static_cast<int64_t>(f);
+    }
+    return true;
   });
 }
 
 bool Decoder::DecodeFloat(NodeId id, double& out) {
-  return Visit(id, [&](NodeId target, const Node& n) {
-    if (n.kind == NodeKind::Scalar) {
-      const Scalar s = Resolve(n);
-      switch (s.value.kind) {
-        case ScalarKind::Null: return false;
-        case ScalarKind::Int: out = static_cast<double>(s.value.integer); return true;
-        case ScalarKind::LargeInt: out = static_cast<double>(s.value.largeInteger); return true;
-        case ScalarKind::Float: out = s.value.real; return true;
-        default: break;
-      }
-    } else if (n.kind == NodeKind::Mapping && HasRepeatedKeys(target, n)) {
-      return false;
+  return DecodeScalarField(id, "float64", [&](const ResolvedScalar& s) {
+    switch (s.value.kind) {
+      case ScalarKind::Int: out = static_cast<double>(s.value.integer); return true;
+      case ScalarKind::LargeInt: out = static_cast<double>(s.value.largeInteger); return true;
+      case ScalarKind::Float: out = s.value.real; return true;
+      default: return false;
     }
-    TypeFault(n, "float64");
-    return false;
   });
 }
 
 bool Decoder::DecodeBool(NodeId id, bool& out) {
   static const std::array<std::string_view, 8> yes = {"y", "Y", "yes", "Yes", "YES", "on", "On", "ON"};
   static const std::array<std::string_view, 8> no = {"n", "N", "no", "No", "NO", "off", "Off", "OFF"};
-  return Visit(id, [&](NodeId target, const Node& n) {
-    if (n.kind == NodeKind::Scalar) {
-      const Scalar s = Resolve(n);
-      if (s.value.kind == ScalarKind::Null) return false;
-      if (s.value.kind == ScalarKind::Bool) {
-        out = s.value.boolean;
-        return true;
-      }
-      if (s.value.kind == ScalarKind::Text) {
-        for (std::string_view word : yes) {
-          if (s.text == word) return out = true, true;
-        }
-        for (std::string_view word : no) {
-          if (s.text == word) return out = false, true;
-        }
-      }
-    } else if (n.kind == NodeKind::Mapping && HasRepeatedKeys(target, n)) {
-      return false;
+  return DecodeScalarField(id, "bool", [&](const ResolvedScalar& s) {
+    if (s.value.kind == ScalarKind::Bool) {
+      out = s.value.boolean;
+      return true;
     }
-    TypeFault(n, "bool");
-    return false;
+    if (s.value.kind != ScalarKind::Text) return false;
+    const bool isYes = std::find(yes.begin(), yes.end(), s.text()) != yes.end();
+    if (!isYes && std::find(no.begin(), no.end(), s.text()) == no.end()) return false;
+    out = isYes;
+    return true;
   });
 }
 
 bool Decoder::DecodeTextList(NodeId id, std::vector<std::string>& out) {
-  return Visit(id, [&](NodeId target, const Node& n) {
-    switch (n.kind) {
-      case NodeKind::Sequence: {
-        std::vector<std::string> list;
-        list.reserve(n.count);
-        for (NodeId entry : doc_.children(n)) {
-          std::string text;
-          if (DecodeText(entry, text)) list.push_back(std::move(text));
-        }
-        out = std::move(list);
-        return true;
-      }
-      case NodeKind::Scalar:
-        if (Resolve(n).value.kind == ScalarKind::Null) {
-          out.clear();
-          return true;
-        }
-        break;
-      case NodeKind::Mapping:
-        if (HasRepeatedKeys(target, n)) return false;
-        break;
-      case NodeKind::Alias:
-        break;
-    }
-    TypeFault(n, "[]string");
-    return false;
-  });
+  return DecodeList(id, out, "[]string",
+                    [this](NodeId entry, std::string& text) { return DecodeText(entry, text); });
 }
 
 bool Decoder::DecodeTrackList(NodeId id, std::vector<schema::Track>& out) {
+  return DecodeList(id, out, "[]schema.Track", [this](NodeId entry, schema::Track& track) {
+    return DecodeRecord(entry, track, kTrackType);
+  });
+}
+
+template <typename Entry, typename DecodeEntry>
+bool Decoder::DecodeList(NodeId id, std::vector<Entry>& out, std::string_view typeText,
+                         DecodeEntry&& decodeEntry) {
   return Visit(id, [&](NodeId target, const Node& n) {
     switch (n.kind) {
       case NodeKind::Sequence: {
-        std::vector<schema::Track> list;
+        // A new list; entries that fail or are null are left out.
+        std::vector<Entry> list;
         list.reserve(n.count);
         for (NodeId entry : doc_.children(n)) {
-          schema::Track track;
-          if (DecodeRecord(entry, track, kTrackType)) list.push_back(std::move(track));
+          Entry value{};
+          if (decodeEntry(entry, value)) list.push_back(std::move(value));
         }
         out = std::move(list);
         return true;
@@ -435,7 +342,7 @@ bool Decoder::DecodeTrackList(NodeId id, std::vector<schema::Track>& out) {
       case NodeKind::Alias:
         break;
     }
-    TypeFault(n, "[]schema.Track");
+    TypeFault(n, typeText);
     return false;
   });
 }
@@ -505,8 +412,8 @@ void Decoder::ApplyMapping(const Node& mapping, Record& out, const RecordType<Re
   for (size_t i = 0; i < mapping.count; i += 2) {
     Visit(doc_.children(mapping)[i], [&](NodeId, const Node& key) {
       if (key.kind == NodeKind::Scalar) {
-        Scalar s = Resolve(key);
-        if (s.value.kind != ScalarKind::Null) seen.emplace(s.text);
+        ResolvedScalar s = Resolve(key);
+        if (s.value.kind != ScalarKind::Null) seen.emplace(s.text());
       }
       return true;
     });
@@ -529,7 +436,7 @@ void Decoder::ApplyMapping(const Node& mapping, Record& out, const RecordType<Re
     }
     const bool isMapping = n.kind == NodeKind::Mapping ||
                            (n.kind == NodeKind::Alias && doc_.aliasTarget(n).kind == NodeKind::Mapping);
-    if (!isMapping) throw StopLoad{std::string(kMergeFault)};
+    if (!isMapping) throw LoadStop{std::string(kMergeFault)};
 
     CountStep();
     NodeId target = id;

@@ -1,0 +1,52 @@
+#include "lib/config/scalar_value.h"
+
+#include "lib/config/base64.h"
+#include "lib/config/load_stop.h"
+
+namespace vorlo::config::detail {
+
+ResolvedScalar ResolveScalar(const Document& doc, const Node& n) {
+  ResolvedScalar s;
+  s.nodeText = doc.text(n);
+  const std::string_view tag = doc.tag(n);
+  if (tag == "!!str" || (tag.empty() && n.style != ScalarStyle::Plain)) return s;
+  if (tag.empty()) {
+    if (s.nodeText != "<<") s.value = ClassifyPlain(s.nodeText);
+    return s;
+  }
+  if (tag == "!!binary") {
+    s.decoded = DecodeBase64(s.nodeText);
+    if (!s.decoded) throw LoadStop{"!!binary value contains invalid base64 data"};
+    return s;
+  }
+  if (tag == "!!int" || tag == "!!float" || tag == "!!bool" || tag == "!!null" ||
+      tag == "!!timestamp") {
+    s.value = ClassifyPlain(s.nodeText);
+    const std::string_view kind = KindTag(s.value.kind);
+    if (kind == tag) return s;
+    if (tag == "!!float" && kind == "!!int") {
+      s.value.real = s.value.kind == ScalarKind::Int ? static_cast<double>(s.value.integer)
+                                                     : static_cast<double>(s.value.largeInteger);
+      s.value.kind = ScalarKind::Float;
+      return s;
+    }
+    throw LoadStop{"cannot decode " + std::string(kind) + " `" + std::string(s.nodeText) + "` as a " +
+                   std::string(tag)};
+  }
+  return s;  // any other tag leaves the scalar as text
+}
+
+std::string_view FaultTag(const Document& doc, const Node& n) {
+  if (doc.hasTag(n)) return doc.tag(n);
+  switch (n.kind) {
+    case NodeKind::Sequence: return "!!seq";
+    case NodeKind::Mapping: return "!!map";
+    default: break;
+  }
+  if (n.style != ScalarStyle::Plain) return "!!str";
+  const std::string_view text = doc.text(n);
+  if (text == "<<") return "!!merge";
+  return KindTag(ClassifyPlain(text).kind);
+}
+
+}  // namespace vorlo::config::detail

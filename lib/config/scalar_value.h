@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/config/node_tree.h"
+#include "lib/config/scalar_kind.h"
+
+namespace vorlo::config::detail {
+
+// A scalar node as a field sees it, after its style and explicit tag.
+struct ResolvedScalar {
+  ScalarValue value;  // kind Text for anything a field can only take as text
+  std::string_view nodeText;
+  std::optional<std::string> decoded;  // the bytes of a !!binary scalar
+
+  // What a text field takes.
+  std::string_view text() const { return decoded ? std::string_view(*decoded) : nodeText; }
+};
+
+// Quoted, block and "!!str" scalars are text; plain ones are classified; a
+// core-schema tag must match the text's kind ("!!float" also takes an
+// integer); "!!binary" is decoded; any other tag leaves text. Throws LoadStop
+// for a text that does not fit its tag or bad base64.
+ResolvedScalar ResolveScalar(const Document& doc, const Node& scalar);
+
+// The kind tag a fault line shows for a node: its explicit tag, else
+// "!!seq", "!!map", "!!str" for quoted and block scalars, "!!merge" for a
+// plain "<<", or the class of a plain scalar's text.
+std::string_view FaultTag(const Document& doc, const Node& n);
+
+}  // namespace vorlo::config::detail
