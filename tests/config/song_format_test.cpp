@@ -233,13 +233,12 @@ length: 2
                            "  line 9: cannot unmarshal !!str `left` into float64");
 }
 
-TEST(SongFormatTest, FaultyEntriesAreLeftOutAndFieldsKeepTheirValue) {
-  auto song = DecodeSong("bpm: 90\nbpm2: x\ntracks: [x, {name: a, pan: bad}, ~, {name: b}]\n");
-  ASSERT_FALSE(song.ok());
-  // The decoder goes on after a fault; check what it collected.
-  EXPECT_EQ(song.error().text, "yaml: unmarshal errors:\n"
-                               "  line 3: cannot unmarshal !!str `x` into schema.Track\n"
-                               "  line 3: cannot unmarshal !!str `bad` into float64");
+TEST(SongFormatTest, DecodingGoesOnAfterAFaultyEntry) {
+  EXPECT_EQ(ErrorOf("bpm: 90\ntracks: [x, {name: a, pan: bad}, ~, {name: b, loop: 2}]\n"),
+            "yaml: unmarshal errors:\n"
+            "  line 2: cannot unmarshal !!str `x` into schema.Track\n"
+            "  line 2: cannot unmarshal !!str `bad` into float64\n"
+            "  line 2: cannot unmarshal !!int `2` into bool");
 }
 
 TEST(SongFormatTest, BlockCollectionLineIsItsFirstEntry) {
