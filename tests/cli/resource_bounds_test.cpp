@@ -181,6 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
         // 4 × 10^12 beats in 10583 frames.
         BoundCase{"HugeTempo", [] { return TempoSong(1000000000000000, 1000000000000); }, 64 * kMiB,
                   0, "", 10583},
+        // One worker per track: ten thousand of them over 1764 frames.
+        BoundCase{"TenThousandTracks",
+                  [] {
+                    return "name: Bound\nbpm: 6000\nlength: 1\ntracks:\n" +
+                           Repeat("  - {instrument: saw, volume: 0.1, pattern: [A4, C5], loop: true}\n",
+                                  10000);
+                  },
+                  256 * kMiB, 0, "", 1764},
         // Four minutes of a single note per beat.
         BoundCase{"TempoOne", [] { return TempoSong(1, 1); }, 512 * kMiB, 0, "", 10584000},
         BoundCase{"EndlessInput", nullptr, 512 * kMiB, 1,
