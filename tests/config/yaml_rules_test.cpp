@@ -280,9 +280,10 @@ std::string AliasedPattern(size_t entries) {
 }
 
 TEST(YamlRulesTest, AliasingLimitBoundary) {
-  // Eight steps precede the alias; with 991 entries the 993 alias-driven
-  // steps (the list and its entries) make exactly 1000 in all, so the limit
-  // has not started to count. One more entry passes it.
+  // Eight steps come first (document, mapping, two keys, the track list, the
+  // track, its key, the alias); with 991 entries the 992 alias-driven steps
+  // (the list and its entries) make exactly 1000 in all, where the limit has
+  // not started to count. One more entry makes 993 of 1001, above 0.99.
   const Song song = MustDecode(AliasedPattern(991));
   ASSERT_EQ(song.Tracks.size(), 1u);
   EXPECT_EQ(song.Tracks[0].Pattern.size(), 991u);
