@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (generated.error().text.empty()) std::abort();
     return 0;
   }
-  std::vector<double>& mix = generated.value();
+  vorlo::audio::MixBuffer& mix = generated.value();
   if (refusable || mix.size() != 2 * static_cast<size_t>(frames)) std::abort();
 
   vorlo::audio::Normalize(mix);

@@ -1,15 +1,16 @@
 #include "lib/audio/generator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "lib/audio/beat_pool.h"
+#include "lib/audio/track_worker.h"
 #include "lib/platform/format.h"
 #include "lib/platform/log.h"
 
@@ -18,13 +19,6 @@ namespace {
 
 using platform::FormatFixed;
 using platform::FormatShortest;
-
-// The beat grid of one song, shared read-only by every track worker.
-struct BeatGrid {
-  double samplesPerBeat = 0;
-  int64_t beats = 0;   // the song's length in beats
-  int64_t frames = 0;  // the mix's length in frames
-};
 
 // The reason the song cannot be rendered, checked before anything is
 // allocated; empty when it can.
@@ -61,60 +55,16 @@ MaybeError invalidSong(const schema::Song& song, double samplesPerBeat) {
   return std::nullopt;
 }
 
-class TrackWorker {
- public:
-  TrackWorker(const Generator& generator, const BeatGrid& grid, schema::Track track,
-              std::mutex& mixLock, MixBuffer& buffer)
-      : generator_(generator), grid_(grid), track_(std::move(track)), mixLock_(mixLock),
-        buffer_(buffer) {}
-
-  void operator()() const {
-    if (track_.Pattern.empty()) return;
-    // A slot shorter than one frame gives every note an empty tone. Compared
-    // as a double: a song of no beats may have an infinite beat length.
-    if (grid_.frames == 0 || !(grid_.samplesPerBeat >= 1)) return;
-
-    const double pan = (track_.Pan + 1) / 2;
-    const double leftGain = std::sqrt(1 - pan);
-    const double rightGain = std::sqrt(pan);
-    const double amplitude = track_.Volume * 0.5;
-    const int64_t entries = static_cast<int64_t>(track_.Pattern.size());
-
-    for (int64_t beat = 0; beat < grid_.beats; ++beat) {
-      const int64_t startSample =
-          static_cast<int64_t>(static_cast<double>(beat) * grid_.samplesPerBeat);
-      // Slots start later with every beat, so none after this one sounds.
-      if (startSample >= grid_.frames) break;
-      if (!track_.Loop && beat >= entries) break;
-      const std::string& note = track_.Pattern[static_cast<size_t>(beat % entries)];
-      if (note.empty() || note == ".") continue;
-
-      int64_t endSample = startSample + static_cast<int64_t>(grid_.samplesPerBeat);
-      if (endSample > grid_.frames) endSample = grid_.frames;
-      const double duration =
-          static_cast<double>(endSample - startSample) / generator_.sampleRate;
-      const std::vector<double> audioData =
-          generator_.generateOscillator(track_.Instrument, noteToFreq(note), duration, amplitude);
-      if (audioData.empty()) continue;
-
-      std::lock_guard lock(mixLock_);
-      const size_t count = std::min<size_t>(audioData.size(),
-                                            static_cast<size_t>(grid_.frames - startSample));
-      double* frame = buffer_.data() + 2 * startSample;
-      for (size_t i = 0; i < count; ++i) {
-        frame[2 * i] += audioData[i] * leftGain;
-        frame[2 * i + 1] += audioData[i] * rightGain;
-      }
-    }
-  }
-
- private:
-  const Generator& generator_;
-  const BeatGrid& grid_;
-  const schema::Track track_;
-  std::mutex& mixLock_;
-  MixBuffer& buffer_;
-};
+// Threads for the render: one per core, but none for less than this many
+// track frames of work, and their tone buffers within a bound.
+unsigned renderThreads(const BeatGrid& grid, size_t tracks) {
+  constexpr double framesPerThread = 1 << 20;
+  constexpr double toneBytesInAll = 48 << 20;
+  const double cores = std::max(1u, std::thread::hardware_concurrency());
+  const double byWork = static_cast<double>(grid.frames) * static_cast<double>(tracks) / framesPerThread;
+  const double byMemory = toneBytesInAll / (grid.samplesPerBeat * sizeof(double));
+  return static_cast<unsigned>(std::clamp(std::min({cores, byWork, byMemory}), 1.0, cores));
+}
 
 }  // namespace
 
@@ -122,6 +72,7 @@ Generator NewGenerator() { return Generator{static_cast<double>(SampleRate)}; }
 
 Result<MixBuffer> Generator::Generate(schema::Song song) const {
   BeatGrid grid;
+  grid.sampleRate = sampleRate;
   const double bpm = static_cast<double>(song.BPM);
   grid.samplesPerBeat = (60 / bpm) * sampleRate;
   platform::Log("Generating song at " + FormatFixed(bpm, 1) +
@@ -138,25 +89,22 @@ Result<MixBuffer> Generator::Generate(schema::Song song) const {
 
   MixBuffer buffer;
   try {
-    buffer.assign(static_cast<size_t>(2 * grid.frames), 0.0);
+    buffer = MixBuffer(static_cast<size_t>(2 * grid.frames));
   } catch (const std::bad_alloc&) {
     return Error{"not enough memory for " + std::to_string(grid.frames) + " frames"};
   }
   if (grid.frames == 0) platform::Log("Warning: Zero samples calculated for song");
 
-  std::mutex mixLock;
-  std::vector<std::thread> workers;
+  buffer.MakePages(std::max(1u, std::thread::hardware_concurrency()));
+
+  // With beats (so a tempo of at least 1) but a slot shorter than one frame,
+  // every note's tone is empty: however many beats, the song is silence.
+  if (grid.beats == 0 || !(grid.samplesPerBeat >= 1)) return buffer;
+
+  std::vector<TrackWorker> workers;
   workers.reserve(song.Tracks.size());
-  for (schema::Track& track : song.Tracks) {
-    TrackWorker worker(*this, grid, std::move(track), mixLock, buffer);
-    try {
-      workers.emplace_back(worker);
-    } catch (const std::system_error&) {
-      // Out of threads: this track renders on the calling thread instead.
-      worker();
-    }
-  }
-  for (std::thread& worker : workers) worker.join();
+  for (schema::Track& track : song.Tracks) workers.emplace_back(grid, std::move(track));
+  BeatPool(workers, grid, buffer).Run(renderThreads(grid, workers.size()));
   return buffer;
 }
 

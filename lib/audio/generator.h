@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/audio/mix_buffer.h"
 #include "lib/platform/error.h"
 #include "schema/song_schema.h"
 
@@ -17,9 +18,6 @@ inline constexpr int Channels = 2;
 // The most frames a WAV file can describe: its 32-bit size fields hold
 // 36 + 2 bytes per sample.
 inline constexpr int64_t MaxFrames = 1073741814;
-
-// An interleaved stereo mix (left, right, left, ...) of 64-bit samples.
-using MixBuffer = std::vector<double>;
 
 // Renders songs into a stereo mix and writes mixes as WAV files.
 struct Generator {

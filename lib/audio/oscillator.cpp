@@ -1,10 +1,13 @@
+#include "lib/audio/oscillator.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "lib/audio/generator.h"
+#include "lib/audio/waveforms.h"
 
 namespace vorlo::audio {
 namespace {
@@ -13,9 +16,9 @@ constexpr double twoPi = 6.283185307179586;
 constexpr double maxFadeSeconds = 0.005;
 constexpr double maxFadeFraction = 0.1;
 
-enum class Waveform { kSine, kSquare, kSaw, kTriangle, kNone };
+}  // namespace
 
-Waveform waveformNamed(const std::string& name) {
+Waveform waveformNamed(std::string_view name) {
   if (name == "sine") return Waveform::kSine;
   if (name == "square") return Waveform::kSquare;
   if (name == "saw") return Waveform::kSaw;
@@ -23,51 +26,57 @@ Waveform waveformNamed(const std::string& name) {
   return Waveform::kNone;
 }
 
-}  // namespace
-
-std::vector<double> Generator::generateOscillator(const std::string& waveType, double freq,
-                                                  double duration, double amplitude) const {
+void renderNote(std::vector<double>& output, double sampleRate, Waveform waveform, double freq,
+                double duration, double amplitude) {
   const double exactSamples = duration * sampleRate;
-  if (!(exactSamples >= 1)) return {};
-  const int64_t samples = static_cast<int64_t>(exactSamples);
+  if (!(exactSamples >= 1)) {
+    output.clear();
+    return;
+  }
+  const auto samples = static_cast<int64_t>(exactSamples);
+  if (waveform == Waveform::kNone) {
+    output.assign(static_cast<size_t>(samples), 0.0);
+    return;
+  }
+  output.resize(static_cast<size_t>(samples));
 
-  std::vector<double> output(static_cast<size_t>(samples), 0.0);
   const double sampleRateInv = 1.0 / sampleRate;
   const double twoPiFreq = twoPi * freq;
-  const int64_t fadeSamples = static_cast<int64_t>(
+  const auto fadeSamples = static_cast<int64_t>(
       std::min(maxFadeSeconds * sampleRate, maxFadeFraction * static_cast<double>(samples)));
   const double fadeSamplesInv = 1.0 / static_cast<double>(fadeSamples);
 
-  const Waveform waveform = waveformNamed(waveType);
-  if (waveform == Waveform::kNone) return output;
-
-  for (int64_t i = 0; i < samples; ++i) {
-    const double t = static_cast<double>(i) * sampleRateInv;
-    double sample = 0;
-    switch (waveform) {
-      case Waveform::kSine:
-        sample = std::sin(t * twoPiFreq) * amplitude;
-        break;
-      case Waveform::kSquare:
-        sample = std::sin(t * twoPiFreq) > 0 ? amplitude : -amplitude;
-        break;
-      case Waveform::kSaw:
-      case Waveform::kTriangle: {
-        const double x = t * freq;
-        const double s = 2 * (x - std::floor(x + 0.5));
-        sample = waveform == Waveform::kSaw ? s * amplitude : (2 * std::abs(s) - 1) * amplitude;
-        break;
-      }
-      case Waveform::kNone:
-        break;
-    }
-    if (i < fadeSamples) {
-      sample *= static_cast<double>(i) * fadeSamplesInv;
-    } else if (i >= samples - fadeSamples) {
-      sample *= static_cast<double>(samples - i) * fadeSamplesInv;
-    }
-    output[static_cast<size_t>(i)] = sample;
+  const std::span<double> out(output);
+  switch (waveform) {
+    case Waveform::kSine:
+      sineWave(out, sampleRateInv, twoPiFreq, amplitude);
+      break;
+    case Waveform::kSquare:
+      squareWave(out, sampleRateInv, twoPiFreq, amplitude);
+      break;
+    case Waveform::kSaw:
+      sawWave(out, sampleRateInv, freq, amplitude);
+      break;
+    case Waveform::kTriangle:
+      triangleWave(out, sampleRateInv, freq, amplitude);
+      break;
+    case Waveform::kNone:
+      break;
   }
+
+  // The fades never overlap: each spans at most a tenth of the note.
+  for (int64_t i = 0; i < fadeSamples; ++i) {
+    output[static_cast<size_t>(i)] *= static_cast<double>(i) * fadeSamplesInv;
+  }
+  for (int64_t i = samples - fadeSamples; i < samples; ++i) {
+    output[static_cast<size_t>(i)] *= static_cast<double>(samples - i) * fadeSamplesInv;
+  }
+}
+
+std::vector<double> Generator::generateOscillator(const std::string& waveType, double freq,
+                                                  double duration, double amplitude) const {
+  std::vector<double> output;
+  renderNote(output, sampleRate, waveformNamed(waveType), freq, duration, amplitude);
   return output;
 }
 

@@ -207,13 +207,13 @@ TEST(GenerateTest, ZeroFramesGiveAnEmptyMixAndAWarning) {
 
 TEST(GenerateTest, SongWithoutTracksIsFullLengthSilence) {
   const Rendered r = render(song(120, 1, {}));
-  EXPECT_EQ(r.mix, MixBuffer(176400, 0.0));
+  EXPECT_EQ(std::vector<double>(r.mix.begin(), r.mix.end()), std::vector<double>(176400, 0.0));
 }
 
 // Beats far shorter than a frame: a few thousand silent frames, at once.
 TEST(GenerateTest, BeatsFarShorterThanAFrameRenderSilence) {
   const Rendered r = render(song(1000000000000000, 1000000000000, {track("sine", {"A4"})}));
-  EXPECT_EQ(r.mix, MixBuffer(2 * 10583, 0.0));
+  EXPECT_EQ(std::vector<double>(r.mix.begin(), r.mix.end()), std::vector<double>(2 * 10583, 0.0));
 }
 
 struct ErrorCase {

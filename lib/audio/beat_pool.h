@@ -1,0 +1,46 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "lib/audio/mix_buffer.h"
+#include "lib/audio/mix_lock.h"
+#include "lib/audio/track_worker.h"
+
+namespace vorlo::audio {
+
+// Runs the track workers as tasks on a pool of threads, one beat at a time
+// per thread: the thread that takes a beat makes each track's note of that
+// beat in track order (its tone outside the lock), and adds it under the mix
+// lock before it makes the next. Each frame therefore receives its notes in
+// track order, the same bits on every run and any number of cores; all cores
+// make tones whatever the number of tracks; and a beat's tone and stretch of
+// the mix stay in the cache of the one core that adds every note to it.
+class BeatPool {
+ public:
+  BeatPool(std::span<const TrackWorker> workers, const BeatGrid& grid, MixBuffer& buffer);
+
+  // Returns once every note has been added. Runs `threads` threads in all,
+  // the calling one among them.
+  void Run(unsigned threads);
+
+ private:
+  void work();
+  void renderBeat(int64_t beat, PreparedNote& note);
+  // Blocks until `beat` has been rendered in full.
+  void awaitBeat(int64_t beat);
+
+  const std::span<const TrackWorker> workers_;
+  const BeatGrid& grid_;
+  MixBuffer& buffer_;
+  MixLock mixLock_;
+  size_t ringSize_ = 1;
+  // Slot b of the ring holds the latest finished beat of the form b + k × size.
+  std::unique_ptr<std::atomic<int64_t>[]> finished_;
+  alignas(64) std::atomic<int64_t> nextBeat_{0};
+};
+
+}  // namespace vorlo::audio

@@ -1,0 +1,84 @@
+#include "lib/audio/mix_buffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vorlo::audio {
+namespace {
+
+constexpr size_t hugePage = size_t{2} << 20;
+// Below this a thread of its own costs more than the faults it takes over.
+constexpr size_t bytesPerPageMaker = size_t{32} << 20;
+
+}  // namespace
+
+MixBuffer::MixBuffer(size_t samples) : size_(samples) {
+  if (samples == 0) return;
+  if (samples > SIZE_MAX / sizeof(double) - 2 * hugePage) throw std::bad_alloc();
+  // Map a huge page more than needed, then trim both ends to whole huge pages.
+  const size_t bytes = (samples * sizeof(double) + hugePage - 1) / hugePage * hugePage;
+  void* mapped = mmap(nullptr, bytes + hugePage, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  auto* start = static_cast<char*>(mapped);
+  auto* aligned = reinterpret_cast<char*>(
+      (reinterpret_cast<uintptr_t>(start) + hugePage - 1) / hugePage * hugePage);
+  if (aligned > start) munmap(start, static_cast<size_t>(aligned - start));
+  const size_t tail = static_cast<size_t>(start + bytes + hugePage - (aligned + bytes));
+  if (tail > 0) munmap(aligned + bytes, tail);
+  madvise(aligned, bytes, MADV_HUGEPAGE);  // only a hint; plain pages serve as well
+  data_ = reinterpret_cast<double*>(aligned);
+  mappedBytes_ = bytes;
+}
+
+MixBuffer::MixBuffer(MixBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mappedBytes_(std::exchange(other.mappedBytes_, 0)) {}
+
+MixBuffer& MixBuffer::operator=(MixBuffer&& other) noexcept {
+  if (this != &other) {
+    MixBuffer dropped(std::move(*this));
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mappedBytes_ = std::exchange(other.mappedBytes_, 0);
+  }
+  return *this;
+}
+
+MixBuffer::~MixBuffer() {
+  if (data_ != nullptr) munmap(data_, mappedBytes_);
+}
+
+void MixBuffer::MakePages(unsigned threads) {
+  const size_t bytes = size_ * sizeof(double);
+  const size_t pageSamples = static_cast<size_t>(sysconf(_SC_PAGESIZE)) / sizeof(double);
+  auto touch = [this, pageSamples](size_t begin, size_t end) {
+    // Storing the 0 that is already there makes the page without changing it.
+    for (size_t i = begin; i < end; i += pageSamples) data_[i] = 0;
+  };
+  const size_t makers = std::clamp<size_t>(bytes / bytesPerPageMaker, 1, std::max(threads, 1u));
+  const size_t share = (size_ / makers + pageSamples - 1) / pageSamples * pageSamples;
+  std::vector<std::thread> helpers;
+  for (size_t k = 1; k < makers; ++k) {
+    const size_t begin = std::min(size_, k * share);
+    const size_t end = std::min(size_, begin + share);
+    try {
+      helpers.emplace_back(touch, begin, end);
+    } catch (const std::system_error&) {
+      touch(begin, end);
+    }
+  }
+  touch(0, std::min(size_, share));
+  for (std::thread& helper : helpers) helper.join();
+}
+
+}  // namespace vorlo::audio

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+
+namespace vorlo::audio {
+
+// An interleaved stereo mix (left, right, left, ...) of 64-bit samples,
+// all 0 when made. Its memory is mapped straight from the system (in huge
+// pages where offered), so making even a long mix costs no pass over it;
+// MakePages then has the system supply the pages from many threads at once
+// instead of one fault at a time under the renderer's lock.
+class MixBuffer {
+ public:
+  MixBuffer() = default;
+  // `samples` zeros. Throws std::bad_alloc when the memory cannot be had.
+  explicit MixBuffer(size_t samples);
+  MixBuffer(MixBuffer&& other) noexcept;
+  MixBuffer& operator=(MixBuffer&& other) noexcept;
+  MixBuffer(const MixBuffer&) = delete;
+  MixBuffer& operator=(const MixBuffer&) = delete;
+  ~MixBuffer();
+
+  // Touches every page on up to `threads` threads at once.
+  void MakePages(unsigned threads);
+
+  double* data() { return data_; }
+  const double* data() const { return data_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  double& operator[](size_t i) { return data_[i]; }
+  const double& operator[](size_t i) const { return data_[i]; }
+  double* begin() { return data_; }
+  double* end() { return data_ + size_; }
+  const double* begin() const { return data_; }
+  const double* end() const { return data_ + size_; }
+
+ private:
+  double* data_ = nullptr;
+  size_t size_ = 0;
+  size_t mappedBytes_ = 0;
+};
+
+}  // namespace vorlo::audio

@@ -1,0 +1,54 @@
+#include "lib/audio/track_worker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "lib/audio/generator.h"
+#include "lib/audio/panned_add.h"
+
+namespace vorlo::audio {
+namespace {
+
+// Constant power: left² + right² = 1 for a pan from −1 (left) to 1 (right).
+double leftGainOf(double pan) { return std::sqrt(1 - (pan + 1) / 2); }
+double rightGainOf(double pan) { return std::sqrt((pan + 1) / 2); }
+
+}  // namespace
+
+TrackWorker::TrackWorker(const BeatGrid& grid, schema::Track track)
+    : grid_(grid),
+      track_(std::move(track)),
+      waveform_(waveformNamed(track_.Instrument)),
+      amplitude_(track_.Volume * 0.5),
+      leftGain_(leftGainOf(track_.Pan)),
+      rightGain_(rightGainOf(track_.Pan)) {}
+
+void TrackWorker::Prepare(int64_t beat, PreparedNote& note) const {
+  note.count = 0;
+  const auto entries = static_cast<int64_t>(track_.Pattern.size());
+  if (entries == 0 || (!track_.Loop && beat >= entries)) return;
+  const std::string& text = track_.Pattern[static_cast<size_t>(beat % entries)];
+  if (text.empty() || text == ".") return;
+
+  const auto startSample = static_cast<int64_t>(static_cast<double>(beat) * grid_.samplesPerBeat);
+  if (startSample >= grid_.frames) return;
+  // Every note lasts the whole frames of one beat from its own start, cut
+  // at the end of the song.
+  const int64_t endSample =
+      std::min(startSample + static_cast<int64_t>(grid_.samplesPerBeat), grid_.frames);
+  const double duration = static_cast<double>(endSample - startSample) / grid_.sampleRate;
+  renderNote(note.audioData, grid_.sampleRate, waveform_, noteToFreq(text), duration, amplitude_);
+  note.startSample = startSample;
+  note.count = std::min(note.audioData.size(), static_cast<size_t>(grid_.frames - startSample));
+}
+
+void TrackWorker::Add(const PreparedNote& note, MixLock& mixLock, MixBuffer& buffer) const {
+  if (note.count == 0) return;
+  std::lock_guard lock(mixLock);
+  addPanned(buffer.data() + 2 * note.startSample, note.audioData.data(), note.count, leftGain_,
+            rightGain_);
+}
+
+}  // namespace vorlo::audio

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lib/audio/beat_pool.h"
+#include "lib/audio/generator.h"
+#include "lib/audio/track_worker.h"
+
+namespace vorlo::audio {
+namespace {
+
+// Six overlapping tracks on every waveform, panned apart, with rests, a
+// negative volume, a pattern played once and an odd tempo whose slots leave
+// frames between notes: enough for the order of additions to show in the
+// last bits of the sums.
+schema::Song overlappingSong(int64_t bars) {
+  return schema::Song{
+      "Overlap", 97, bars, 1,
+      {schema::Track{"a", "sine", 0.9, -0.7, {"C4", "E4", "G4", "."}, true},
+       schema::Track{"b", "square", 0.35, 0.3, {"G2", "D3"}, true},
+       schema::Track{"c", "saw", -0.6, 1, {"E5", ".", "B4", "F#5", "A4"}, true},
+       schema::Track{"d", "triangle", 0.77, -0.1, {"A3", "C#4", "", "Bb3", "F3", "D4", "Eb4"}, true},
+       schema::Track{"e", "sine", 1.3, 0.55, {"D6", "A5", "F5"}, false},
+       schema::Track{"f", "square", 0.21, -1, {"C3", "C3", "G3", "A#2"}, true}}};
+}
+
+// The mix with every note added one after another: track by track, beat by beat.
+std::vector<double> addedInTrackOrder(const schema::Song& song, const BeatGrid& grid) {
+  MixBuffer buffer(static_cast<size_t>(2 * grid.frames));
+  MixLock lock;
+  PreparedNote note;
+  for (const schema::Track& track : song.Tracks) {
+    const TrackWorker worker(grid, track);
+    for (int64_t beat = 0; beat < grid.beats; ++beat) {
+      worker.Prepare(beat, note);
+      worker.Add(note, lock, buffer);
+    }
+  }
+  return {buffer.begin(), buffer.end()};
+}
+
+BeatGrid gridOf(const schema::Song& song) {
+  const double samplesPerBeat = (60.0 / static_cast<double>(song.BPM)) * SampleRate;
+  const int64_t beats = song.Length * 4;
+  return BeatGrid{SampleRate, samplesPerBeat, beats,
+                  static_cast<int64_t>(static_cast<double>(beats) * samplesPerBeat)};
+}
+
+bool sameBits(const std::vector<double>& a, const double* b) {
+  return std::memcmp(a.data(), b, a.size() * sizeof(double)) == 0;
+}
+
+TEST(BeatPoolTest, SumsEveryFrameInTrackOrderOnAnyNumberOfThreads) {
+  const schema::Song song = overlappingSong(6);
+  const BeatGrid grid = gridOf(song);
+  const std::vector<double> expected = addedInTrackOrder(song, grid);
+  std::vector<TrackWorker> workers;
+  for (const schema::Track& track : song.Tracks) workers.emplace_back(grid, track);
+
+  for (unsigned threads : {1u, 2u, 3u, 5u, 8u, 16u, 31u}) {
+    for (int run = 0; run < 4; ++run) {
+      MixBuffer buffer(expected.size());
+      BeatPool(workers, grid, buffer).Run(threads);
+      ASSERT_TRUE(sameBits(expected, buffer.data())) << threads << " threads, run " << run;
+    }
+  }
+}
+
+TEST(BeatPoolTest, RepeatedRendersGiveIdenticalBytes) {
+  // Long enough to run on several threads.
+  const schema::Song song = overlappingSong(30);
+  const std::vector<double> expected = addedInTrackOrder(song, gridOf(song));
+  const Generator generator = NewGenerator();
+  for (int run = 0; run < 5; ++run) {
+    ::testing::internal::CaptureStderr();
+    auto mix = generator.Generate(song);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(mix.ok());
+    ASSERT_EQ(mix.value().size(), expected.size());
+    ASSERT_TRUE(sameBits(expected, mix.value().data())) << "run " << run;
+  }
+}
+
+}  // namespace
+}  // namespace vorlo::audio
