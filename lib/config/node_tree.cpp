@@ -1,15 +1,19 @@
 #include "lib/config/node_tree.h"
 
+#include <algorithm>
+
 
 namespace vorlo::config::detail {
 
 Document::Document() : tags_{std::string()} {}
 
 void Document::Reserve(size_t inputSize) {
-  // Texts are taken from the input, and a node takes a few bytes of it.
+  // Texts are taken from the input, and a node takes a few bytes of it; past
+  // a million nodes the vectors grow as needed instead of guessing big.
   texts_.reserve(inputSize);
-  nodes_.reserve(inputSize / 8);
-  children_.reserve(inputSize / 8);
+  const size_t nodes = std::min<size_t>(inputSize / 8, size_t{1} << 20);
+  nodes_.reserve(nodes);
+  children_.reserve(nodes);
 }
 
 NodeId Document::AddNode(NodeKind kind, ScalarStyle style, uint32_t line, std::string_view text,
