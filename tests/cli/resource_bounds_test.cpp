@@ -131,22 +131,22 @@ std::string MergeChain() {
 INSTANTIATE_TEST_SUITE_P(
     Bounds, ResourceBound,
     ::testing::Values(
-        BoundCase{"AliasFanOut", AliasFanOut, 128 * kMiB, 1,
+        BoundCase{"AliasFanOut", AliasFanOut, 64 * kMiB, 1,
                   "Failed to load song: yaml: document contains excessive aliasing"},
-        BoundCase{"MergeChain", MergeChain, 128 * kMiB, 1,
+        BoundCase{"MergeChain", MergeChain, 64 * kMiB, 1,
                   "Failed to load song: yaml: document contains excessive aliasing"},
         // The song mapping and 9999 sequences make 10000 block levels.
         BoundCase{"BlockNestingAtTheLimit",
-                  [] { return SongWith("deep:\n" + Repeat("- ", 9999) + "x\n"); }, 256 * kMiB, 0,
+                  [] { return SongWith("deep:\n" + Repeat("- ", 9999) + "x\n"); }, 64 * kMiB, 0,
                   "", 88200},
         BoundCase{"FlowNestingAtTheLimit",
                   [] { return SongWith("deep: " + Repeat("[", 10000) + Repeat("]", 10000) + "\n"); },
-                  256 * kMiB, 0, "", 88200},
+                  64 * kMiB, 0, "", 88200},
         BoundCase{"BlockNestingFarPastTheLimit",
-                  [] { return SongWith("deep:\n" + Repeat("- ", 1000000) + "x\n"); }, 256 * kMiB, 1,
+                  [] { return SongWith("deep:\n" + Repeat("- ", 1000000) + "x\n"); }, 64 * kMiB, 1,
                   "...: exceeded max depth of 10000"},
         BoundCase{"FlowNestingFarPastTheLimit",
-                  [] { return "deep: " + Repeat("[", 1000000) + "\n"; }, 256 * kMiB, 1,
+                  [] { return "deep: " + Repeat("[", 1000000) + "\n"; }, 64 * kMiB, 1,
                   "Failed to load song: yaml: exceeded max depth of 10000"},
         // 40 MB of track-like mappings under a key the song does not have.
         BoundCase{"TensOfMegabytes",
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   512 * kMiB, 0, "", 88200},
         // 100000 copies of one key make 4999950000 repeated pairs.
-        BoundCase{"RepeatedKeys", [] { return Repeat("bpm: 1\n", 100000); }, 256 * kMiB, 1,
+        BoundCase{"RepeatedKeys", [] { return Repeat("bpm: 1\n", 100000); }, 64 * kMiB, 1,
                   "  too many errors, 4999949000 more not shown"},
         // A million type faults keep 1000 lines.
         BoundCase{"ManyTypeFaults",
