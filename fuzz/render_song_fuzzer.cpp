@@ -30,11 +30,20 @@ double FrameCount(const vorlo::schema::Song& song) {
   return std::trunc(beats * (60.0 / static_cast<double>(song.BPM) * vorlo::audio::SampleRate));
 }
 
+// One file in a fresh directory, rewritten by every input and removed with
+// its directory when the process exits.
+char outputDirectory[] = "/tmp/vorlo-fuzz-XXXXXX";
+
+std::string OutputPathIn(const char* directory) { return std::string(directory) + "/song.wav"; }
+
 const std::string& OutputPath() {
   static const std::string path = [] {
-    std::string directory = "/tmp/vorlo-fuzz-XXXXXX";
-    if (::mkdtemp(directory.data()) == nullptr) std::abort();
-    return directory + "/song.wav";
+    if (::mkdtemp(outputDirectory) == nullptr) std::abort();
+    std::atexit([] {
+      ::unlink(OutputPathIn(outputDirectory).c_str());
+      ::rmdir(outputDirectory);
+    });
+    return OutputPathIn(outputDirectory);
   }();
   return path;
 }
