@@ -1,11 +1,15 @@
 #include "lib/audio/beat_pool.h"
 
+#include <algorithm>
+#include <cmath>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace vorlo::audio {
 namespace {
+
+constexpr double framesPerTask = 8192;
 
 // The first frame of a beat's slot, as every track worker computes it.
 int64_t slotStart(const BeatGrid& grid, int64_t beat) {
@@ -15,7 +19,13 @@ int64_t slotStart(const BeatGrid& grid, int64_t beat) {
 }  // namespace
 
 BeatPool::BeatPool(std::span<const TrackWorker> workers, const BeatGrid& grid, MixBuffer& buffer)
-    : workers_(workers), grid_(grid), buffer_(buffer) {}
+    : workers_(workers),
+      grid_(grid),
+      buffer_(buffer),
+      // Short beats are taken a run at a time, so that the cost of taking
+      // one stays small beside its notes.
+      beatsPerTask_(std::max<int64_t>(
+          1, static_cast<int64_t>(std::ceil(framesPerTask / grid.samplesPerBeat)))) {}
 
 void BeatPool::Run(unsigned threads) {
   ringSize_ = 4 * size_t{threads};
@@ -34,9 +44,9 @@ void BeatPool::Run(unsigned threads) {
   for (std::thread& helper : helpers) helper.join();
 }
 
-void BeatPool::awaitBeat(int64_t beat) {
-  std::atomic<int64_t>& slot = finished_[static_cast<size_t>(beat) % ringSize_];
-  for (int64_t seen = slot.load(std::memory_order_acquire); seen < beat;
+void BeatPool::awaitTask(int64_t task) {
+  std::atomic<int64_t>& slot = finished_[static_cast<size_t>(task) % ringSize_];
+  for (int64_t seen = slot.load(std::memory_order_acquire); seen < task;
        seen = slot.load(std::memory_order_acquire)) {
     slot.wait(seen, std::memory_order_acquire);
   }
@@ -46,21 +56,23 @@ void BeatPool::work() {
   PreparedNote note;
   const auto ring = static_cast<int64_t>(ringSize_);
   for (;;) {
-    const int64_t beat = nextBeat_.fetch_add(1, std::memory_order_relaxed);
-    if (beat >= grid_.beats) return;
-    // The ring slot is free once the beat before in it is done. That beat
+    const int64_t task = nextTask_.fetch_add(1, std::memory_order_relaxed);
+    const int64_t first = task * beatsPerTask_;
+    if (first >= grid_.beats) return;
+    // The ring slot is free once the task before in it is done. That task
     // was taken earlier, so its thread never waits for this one.
-    if (beat >= ring) awaitBeat(beat - ring);
+    if (task >= ring) awaitTask(task - ring);
     // A note may end past the next slot's start when rounding puts slots
     // closer than a beat's length; the frames they share then take the
     // earlier beat's notes first.
-    if (beat > 0 && slotStart(grid_, beat - 1) + static_cast<int64_t>(grid_.samplesPerBeat) >
-                        slotStart(grid_, beat)) {
-      awaitBeat(beat - 1);
+    if (first > 0 && slotStart(grid_, first - 1) + static_cast<int64_t>(grid_.samplesPerBeat) >
+                         slotStart(grid_, first)) {
+      awaitTask(task - 1);
     }
-    renderBeat(beat, note);
-    std::atomic<int64_t>& slot = finished_[static_cast<size_t>(beat % ring)];
-    slot.store(beat, std::memory_order_release);
+    const int64_t end = std::min(first + beatsPerTask_, grid_.beats);
+    for (int64_t beat = first; beat < end; ++beat) renderBeat(beat, note);
+    std::atomic<int64_t>& slot = finished_[static_cast<size_t>(task % ring)];
+    slot.store(task, std::memory_order_release);
     slot.notify_all();
   }
 }

@@ -13,9 +13,9 @@
 namespace vorlo::audio {
 
 // Runs the track workers as tasks on a pool of threads, one beat at a time
-// per thread: the thread that takes a beat makes each track's note of that
-// beat in track order (its tone outside the lock), and adds it under the mix
-// lock before it makes the next. Each frame therefore receives its notes in
+// per thread (a run of beats where beats are short): the thread that takes a
+// beat makes each track's note of that beat in track order (its tone outside
+// the lock), and adds it under the mix lock before it makes the next. Each frame therefore receives its notes in
 // track order, the same bits on every run and any number of cores; all cores
 // make tones whatever the number of tracks; and a beat's tone and stretch of
 // the mix stay in the cache of the one core that adds every note to it.
@@ -30,17 +30,18 @@ class BeatPool {
  private:
   void work();
   void renderBeat(int64_t beat, PreparedNote& note);
-  // Blocks until `beat` has been rendered in full.
-  void awaitBeat(int64_t beat);
+  // Blocks until `task` (a run of beats) has been rendered in full.
+  void awaitTask(int64_t task);
 
   const std::span<const TrackWorker> workers_;
   const BeatGrid& grid_;
   MixBuffer& buffer_;
   MixLock mixLock_;
+  const int64_t beatsPerTask_;
   size_t ringSize_ = 1;
-  // Slot b of the ring holds the latest finished beat of the form b + k × size.
+  // Slot s of the ring holds the latest finished task of the form s + k × size.
   std::unique_ptr<std::atomic<int64_t>[]> finished_;
-  alignas(64) std::atomic<int64_t> nextBeat_{0};
+  alignas(64) std::atomic<int64_t> nextTask_{0};
 };
 
 }  // namespace vorlo::audio

@@ -6,10 +6,10 @@
 #include <limits>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lib/audio/beat_pool.h"
+#include "lib/audio/cores.h"
 #include "lib/audio/track_worker.h"
 #include "lib/platform/format.h"
 #include "lib/platform/log.h"
@@ -60,7 +60,7 @@ MaybeError invalidSong(const schema::Song& song, double samplesPerBeat) {
 unsigned renderThreads(const BeatGrid& grid, size_t tracks) {
   constexpr double framesPerThread = 1 << 20;
   constexpr double toneBytesInAll = 48 << 20;
-  const double cores = std::max(1u, std::thread::hardware_concurrency());
+  const double cores = usableCores();
   const double byWork = static_cast<double>(grid.frames) * static_cast<double>(tracks) / framesPerThread;
   const double byMemory = toneBytesInAll / (grid.samplesPerBeat * sizeof(double));
   return static_cast<unsigned>(std::clamp(std::min({cores, byWork, byMemory}), 1.0, cores));
@@ -95,11 +95,13 @@ Result<MixBuffer> Generator::Generate(schema::Song song) const {
   }
   if (grid.frames == 0) platform::Log("Warning: Zero samples calculated for song");
 
-  buffer.MakePages(std::max(1u, std::thread::hardware_concurrency()));
+  buffer.MakePages(usableCores());
 
   // With beats (so a tempo of at least 1) but a slot shorter than one frame,
   // every note's tone is empty: however many beats, the song is silence.
   if (grid.beats == 0 || !(grid.samplesPerBeat >= 1)) return buffer;
+
+  if (song.Tracks.empty()) return buffer;
 
   std::vector<TrackWorker> workers;
   workers.reserve(song.Tracks.size());

@@ -17,6 +17,8 @@ namespace {
 constexpr size_t hugePage = size_t{2} << 20;
 // Below this a thread of its own costs more than the faults it takes over.
 constexpr size_t bytesPerPageMaker = size_t{32} << 20;
+// Beyond about this many threads the kernel's own locks serialise the faults.
+constexpr size_t maxPageMakers = 8;
 
 }  // namespace
 
@@ -65,7 +67,8 @@ void MixBuffer::MakePages(unsigned threads) {
     // Storing the 0 that is already there makes the page without changing it.
     for (size_t i = begin; i < end; i += pageSamples) data_[i] = 0;
   };
-  const size_t makers = std::clamp<size_t>(bytes / bytesPerPageMaker, 1, std::max(threads, 1u));
+  const size_t makers =
+      std::clamp<size_t>(bytes / bytesPerPageMaker, 1, std::clamp<size_t>(threads, 1, maxPageMakers));
   const size_t share = (size_ / makers + pageSamples - 1) / pageSamples * pageSamples;
   std::vector<std::thread> helpers;
   for (size_t k = 1; k < makers; ++k) {

@@ -15,9 +15,9 @@ namespace {
 // negative volume, a pattern played once and an odd tempo whose slots leave
 // frames between notes: enough for the order of additions to show in the
 // last bits of the sums.
-schema::Song overlappingSong(int64_t bars) {
+schema::Song overlappingSong(int64_t bars, int64_t bpm = 97) {
   return schema::Song{
-      "Overlap", 97, bars, 1,
+      "Overlap", bpm, bars, 1,
       {schema::Track{"a", "sine", 0.9, -0.7, {"C4", "E4", "G4", "."}, true},
        schema::Track{"b", "square", 0.35, 0.3, {"G2", "D3"}, true},
        schema::Track{"c", "saw", -0.6, 1, {"E5", ".", "B4", "F#5", "A4"}, true},
@@ -52,8 +52,12 @@ bool sameBits(const std::vector<double>& a, const double* b) {
   return std::memcmp(a.data(), b, a.size() * sizeof(double)) == 0;
 }
 
-TEST(BeatPoolTest, SumsEveryFrameInTrackOrderOnAnyNumberOfThreads) {
-  const schema::Song song = overlappingSong(6);
+// Beats of whole notes, and beats so short that threads take runs of them.
+class BeatPoolTest : public ::testing::TestWithParam<int64_t> {};
+
+TEST_P(BeatPoolTest, SumsEveryFrameInTrackOrderOnAnyNumberOfThreads) {
+  const int64_t bpm = GetParam();
+  const schema::Song song = overlappingSong(6 * bpm / 97, bpm);
   const BeatGrid grid = gridOf(song);
   const std::vector<double> expected = addedInTrackOrder(song, grid);
   std::vector<TrackWorker> workers;
@@ -68,7 +72,12 @@ TEST(BeatPoolTest, SumsEveryFrameInTrackOrderOnAnyNumberOfThreads) {
   }
 }
 
-TEST(BeatPoolTest, RepeatedRendersGiveIdenticalBytes) {
+INSTANTIATE_TEST_SUITE_P(Tempos, BeatPoolTest, ::testing::Values(97, 1500, 120000),
+                         [](const ::testing::TestParamInfo<int64_t>& info) {
+                           return "bpm" + std::to_string(info.param);
+                         });
+
+TEST(GenerateTest, RepeatedRendersGiveIdenticalBytes) {
   // Long enough to run on several threads.
   const schema::Song song = overlappingSong(30);
   const std::vector<double> expected = addedInTrackOrder(song, gridOf(song));
