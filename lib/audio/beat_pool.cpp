@@ -78,19 +78,17 @@ void BeatPool::work() {
 }
 
 void BeatPool::renderBeat(int64_t beat, PreparedNote& note) {
-  bool regionFetched = false;
+  // The beat's stretch of the mix is fetched into this core's cache while
+  // the first tone is made, so that the additions under the lock find it
+  // there. A prefetch neither reads nor writes the mix.
+  const int64_t start = slotStart(grid_, beat);
+  if (start >= grid_.frames) return;
+  const int64_t frames = std::min(static_cast<int64_t>(grid_.samplesPerBeat), grid_.frames - start);
+  const double* region = buffer_.data() + 2 * start;
+  for (int64_t i = 0; i < 2 * frames; i += 64 / sizeof(double)) __builtin_prefetch(region + i, 1, 3);
+
   for (const TrackWorker& worker : workers_) {
     worker.Prepare(beat, note);
-    if (note.count == 0) continue;
-    if (!regionFetched) {
-      // Fetched into this core's cache before the first addition, outside
-      // the lock; a prefetch neither reads nor writes the mix.
-      const double* region = buffer_.data() + 2 * note.startSample;
-      for (size_t i = 0; i < 2 * note.count; i += 64 / sizeof(double)) {
-        __builtin_prefetch(region + i, 1, 3);
-      }
-      regionFetched = true;
-    }
     worker.Add(note, mixLock_, buffer_);
   }
 }

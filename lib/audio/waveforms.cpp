@@ -53,20 +53,43 @@ inline double cosKernel(double r) {
   return w + (((1.0 - w) - hz) + z * p);
 }
 
-// sin(x) for |x| below fastSineLimit: x less a whole number k of quarter
-// turns, then the sine or cosine kernel by the quadrant k mod 4.
-inline double fastSine(double x) {
+// x less a whole number k of quarter turns: the remainder r in [−π/4, π/4]
+// and the quadrant k mod 4 (in the low bits).
+struct Reduced {
+  double r;
+  uint64_t quadrant;
+};
+
+inline Reduced reduce(double x) {
   const double shifted = x * twoOverPi + roundingShift;
   const double k = shifted - roundingShift;
-  const uint64_t quadrant = std::bit_cast<uint64_t>(shifted);
-  const double r = (((x - k * piOver2Part1) - k * piOver2Part2) - k * piOver2Part3) - k * piOver2Part4;
-  const double s = sinKernel(r);
-  const double c = cosKernel(r);
-  // Selected by masks rather than by comparing 64-bit integers, which SSE2 lacks.
-  const uint64_t useCosine = 0 - (quadrant & 1);
+  return {(((x - k * piOver2Part1) - k * piOver2Part2) - k * piOver2Part3) - k * piOver2Part4,
+          std::bit_cast<uint64_t>(shifted)};
+}
+
+// `odd` in odd quadrants, else `even`, negated in quadrants 2 and 3. Selected
+// by masks rather than by comparing 64-bit integers, which SSE2 lacks.
+inline double byQuadrant(uint64_t quadrant, double odd, double even) {
+  const uint64_t isOdd = 0 - (quadrant & 1);
   const uint64_t value =
-      (std::bit_cast<uint64_t>(c) & useCosine) | (std::bit_cast<uint64_t>(s) & ~useCosine);
+      (std::bit_cast<uint64_t>(odd) & isOdd) | (std::bit_cast<uint64_t>(even) & ~isOdd);
   return std::bit_cast<double>(value ^ ((quadrant & 2) << 62));
+}
+
+// sin(x) for |x| below fastSineLimit: the cosine kernel in odd quadrants,
+// the sine kernel in even ones.
+inline double fastSine(double x) {
+  const Reduced reduced = reduce(x);
+  return byQuadrant(reduced.quadrant, cosKernel(reduced.r), sinKernel(reduced.r));
+}
+
+// A number with the sign of fastSine(x), and 0 exactly where it is 0,
+// without either kernel: on [−π/4, π/4] the cosine kernel is above 0.7 and
+// the sine kernel is r plus less than a tenth of r against it, so it has
+// r's sign and is 0 only for r = 0.
+inline double fastSineSign(double x) {
+  const Reduced reduced = reduce(x);
+  return byQuadrant(reduced.quadrant, 1.0, reduced.r);
 }
 
 // floor(y) for |y| below fastFloorLimit.
@@ -104,7 +127,7 @@ VORLO_SAMPLE_LOOP void squareRun(double* dst, double base, int32_t count, double
                                  double twoPiFreq, double amplitude) {
   for (int32_t j = 0; j < count; ++j) {
     const double t = (base + j) * sampleRateInv;
-    dst[j] = fastSine(t * twoPiFreq) > 0 ? amplitude : -amplitude;
+    dst[j] = fastSineSign(t * twoPiFreq) > 0 ? amplitude : -amplitude;
   }
 }
 

@@ -121,6 +121,21 @@ TEST(OscillatorTest, SineStaysCloseToTheLibrarySineOverALongHighNote) {
   }
 }
 
+// The square is the sign of the very sine the sine waveform plays, down to
+// samples next to a zero crossing.
+TEST(OscillatorTest, SquareFollowsTheSignOfTheSine) {
+  for (const char* name : {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"}) {
+    for (char octave = '0'; octave <= '9'; ++octave) {
+      const double freq = noteToFreq(std::string(name) + "x" + octave);
+      const std::vector<double> sine = generator.generateOscillator("sine", freq, 1, 1);
+      const std::vector<double> square = generator.generateOscillator("square", freq, 1, 1);
+      for (size_t i = 220; i < sine.size() - 220; ++i) {
+        ASSERT_EQ(square[i], sine[i] > 0 ? 1 : -1) << freq << " Hz, sample " << i;
+      }
+    }
+  }
+}
+
 TEST(OscillatorTest, UnknownWaveformsGiveFullLengthSilence) {
   for (const std::string name : {"Sine", "SINE", "sawtooth", "", "noise"}) {
     const std::vector<double> out = generator.generateOscillator(name, 440, 1, 1);
