@@ -5,24 +5,13 @@
 #include <limits>
 #include <string>
 
-#include "lib/config/song_decoder.h"
+#include "tests/config/decode_helpers.h"
 
 namespace vorlo::config::detail {
 namespace {
 
 using schema::Song;
 using schema::Track;
-
-Song MustDecode(std::string_view yaml) {
-  auto song = DecodeSong(yaml);
-  EXPECT_TRUE(song.ok()) << song.error().text;
-  return song.ok() ? song.value() : Song{};
-}
-
-std::string ErrorOf(std::string_view yaml) {
-  auto song = DecodeSong(yaml);
-  return song.ok() ? "(no error)" : song.error().text;
-}
 
 std::string OneFault(const std::string& line) { return "yaml: unmarshal errors:\n  " + line; }
 

@@ -3,23 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "lib/config/song_decoder.h"
+#include "tests/config/decode_helpers.h"
 
 namespace vorlo::config::detail {
 namespace {
 
 using schema::Song;
-
-Song MustDecode(std::string_view yaml) {
-  auto song = DecodeSong(yaml);
-  EXPECT_TRUE(song.ok()) << song.error().text;
-  return song.ok() ? song.value() : Song{};
-}
-
-std::string ErrorOf(std::string_view yaml) {
-  auto song = DecodeSong(yaml);
-  return song.ok() ? "(no error)" : song.error().text;
-}
 
 std::string Faults(const std::vector<std::string>& lines) {
   std::string text = "yaml: unmarshal errors:";
