@@ -1,7 +1,8 @@
 // Fuzz target: any bytes as a song file, loaded, rendered and written as a
 // WAV file. Songs longer than a fraction of a second are skipped so that each
-// input stays fast; what is left must render to exactly its frame count and
-// be written whole, or be refused with an error.
+// input stays fast; what is left must render to exactly its frame count, agree
+// sample by sample with a plain reference rendering, and be written whole, or
+// be refused with an error.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +10,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/reference_mix.h"
 #include "lib/config/song_decoder.h"
 #include "lib/audio/generator.h"
 #include "lib/audio/wav_writer.h"
@@ -48,6 +51,24 @@ const std::string& OutputPath() {
   return path;
 }
 
+// Every sample within rounding of the reference, or within what an edge of a
+// square or saw note allows.
+void ExpectReferenceMix(const vorlo::schema::Song& song, const vorlo::audio::MixBuffer& mix) {
+  const vorlo::fuzz::ReferenceMix expected = vorlo::fuzz::RenderReference(song);
+  for (size_t frame = 0; frame < expected.scale.size(); ++frame) {
+    const double allowed = 1e-9 * expected.scale[frame] + expected.edge[frame];
+    for (size_t sample = 2 * frame; sample < 2 * frame + 2; ++sample) {
+      const double want = expected.samples[sample];
+      if (!std::isfinite(want)) continue;  // sums beyond the range of a double
+      if (!(std::abs(mix[sample] - want) <= allowed)) {
+        std::fprintf(stderr, "sample %zu (frame %zu): rendered %.17g, reference %.17g\n", sample,
+                     frame, mix[sample], want);
+        std::abort();
+      }
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -72,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   vorlo::audio::MixBuffer& mix = generated.value();
   if (refusable || mix.size() != 2 * static_cast<size_t>(frames)) std::abort();
+  ExpectReferenceMix(song, mix);
 
   vorlo::audio::Normalize(mix);
   if (auto error = generator.WriteWAV(OutputPath(), mix)) std::abort();
