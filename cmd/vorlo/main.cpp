@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,31 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
          static_cast<double>(nanos % kPerSecond) / static_cast<double>(kPerSecond);
 }
 
+// A song can need more memory than the process may have. That ends its step
+// with a fatal entry like any other failure of the step, not with an abort.
+vorlo::Result<vorlo::schema::Song> LoadSongWithinMemory(const std::string& inputFile) {
+  try {
+    return vorlo::config::LoadSong(inputFile);
+  } catch (const std::bad_alloc&) {
+    return vorlo::Error{"not enough memory"};
+  }
+}
+
+vorlo::Result<vorlo::audio::MixBuffer> GenerateWithinMemory(const vorlo::audio::Generator& generator,
+                                                            const vorlo::schema::Song& song) {
+  try {
+    return generator.Generate(song);
+  } catch (const std::bad_alloc&) {
+    return vorlo::Error{"not enough memory"};
+  }
+}
+
 void Render(const vorlo::schema::Song& song, const std::string& outputDir) {
   const vorlo::audio::Generator generator = vorlo::audio::NewGenerator();
   const auto start = std::chrono::steady_clock::now();
 
   Log("Starting audio generation...");
-  auto generated = generator.Generate(song);
+  auto generated = GenerateWithinMemory(generator, song);
   if (!generated.ok()) Fatal("Failed to generate audio: " + generated.error().text);
   vorlo::audio::MixBuffer& audioData = generated.value();
   Log("Generated " + std::to_string(audioData.size()) + " samples (" +
@@ -115,7 +135,7 @@ int main(int argc, char** argv) {
   EnsureOutputDirectory(outputDir);
 
   Log("Loading song from: " + inputFile + "\n");
-  auto loaded = vorlo::config::LoadSong(inputFile);
+  auto loaded = LoadSongWithinMemory(inputFile);
   if (!loaded.ok()) Fatal("Failed to load song: " + loaded.error().text);
   const vorlo::schema::Song& song = loaded.value();
   Log("Successfully loaded song: " + song.Name + " (BPM: " + std::to_string(song.BPM) +

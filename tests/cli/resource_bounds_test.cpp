@@ -157,6 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
                                            400000));
                   },
                   1024 * kMiB, 0, "", 88200},
+        // The same song with less memory than loading it takes.
+        BoundCase{"TensOfMegabytesInTooLittleMemory",
+                  [] {
+                    return SongWith("library:\n" +
+                                    Repeat("  - {name: spare, instrument: saw, volume: 0.25, pan: 0.5, "
+                                           "pattern: [C4, D4, E4, F4, G4, A4, B4, C5], loop: true}\n",
+                                           400000));
+                  },
+                  128 * kMiB, 1, "Failed to load song: not enough memory", 0, true},
         // A million-entry pattern over one bar plays its first four entries.
         BoundCase{"MillionEntryPattern",
                   [] {
@@ -194,6 +203,23 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"EndlessInput", nullptr, 512 * kMiB, 1,
                   "Failed to load song: read /dev/zero: file too large"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A song file past the 256 MiB read limit is refused without being read: a
+// sparse file has that size without the disc space.
+TEST(ResourceBoundFile, OversizedSongFileIsRefusedUnread) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("huge.yaml", "name: Huge\n");
+  std::filesystem::resize_file(path, (uintmax_t{256} << 20) + 1);
+
+  testing::RunOptions options;
+  if (VORLO_MEMORY_LIMITS) {
+    childMemoryLimit = 64 * kMiB;
+    options.beforeExec = LimitChildMemory;
+  }
+  const RunResult result = RunVorlo({"-input", path, "-output", dir.Join("out")}, options);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(LastLine(result.standardError), "Failed to load song: read " + path + ": file too large");
+}
 
 }  // namespace
 }  // namespace vorlo
