@@ -1,7 +1,9 @@
 // vorlo: renders a song file into a 16-bit stereo WAV file.
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <new>
@@ -103,9 +105,21 @@ void Render(const vorlo::schema::Song& song, const std::string& outputDir) {
       "s\nFile size: " + std::to_string(sized.value().size) + " bytes\nOutput: " + outputPath + "\n");
 }
 
+// A closed standard stream would give its number to the next file opened,
+// and log entries would then land in the song or the WAV file; /dev/null
+// holds each such place instead.
+void HoldStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = ::open("/dev/null", O_RDWR);
+    if (held > STDERR_FILENO) ::close(held);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  HoldStandardStreams();
   const std::string programName = argc > 0 && argv[0] != nullptr ? argv[0] : "vorlo";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

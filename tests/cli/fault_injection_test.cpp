@@ -153,6 +153,23 @@ TEST(PathThroughAFile, FailsWhereTheFileStandsInForADirectory) {
   EXPECT_EQ(LastLogLine(input), "Failed to load song: open " + plain + "/song.yaml: not a directory");
 }
 
+// --- Standard error closed -------------------------------------------------------
+
+// The log then has nowhere to go, and none of it may land in the files the
+// run opens in its place.
+TEST(StandardErrorClosed, RunStillEndsWithItsStatusAndAnIntactFile) {
+  TempDir dir;
+  const std::string song = dir.WriteFile("song.yaml", kShortSong);
+  testing::RunOptions closed;
+  closed.beforeExec = [] { ::close(STDERR_FILENO); };
+
+  ASSERT_EQ(RunVorlo({"-input", song, "-output", dir.Join("logged")}).exitStatus, 0);
+  EXPECT_EQ(RunVorlo({"-input", song, "-output", dir.Join("quiet")}, closed).exitStatus, 0);
+  EXPECT_EQ(testing::ReadWholeFile(dir.Join("quiet/Fault.wav")),
+            testing::ReadWholeFile(dir.Join("logged/Fault.wav")));
+  EXPECT_EQ(RunVorlo({"-input", dir.Join("missing.yaml")}, closed).exitStatus, 1);
+}
+
 // --- The output directory changes while the song renders -----------------------
 
 // A run whose standard error is read as it arrives, so that a test can act at
