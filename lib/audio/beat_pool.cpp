@@ -10,6 +10,8 @@ namespace vorlo::audio {
 namespace {
 
 constexpr double framesPerTask = 8192;
+// Half a core's cache: more of a long beat would be evicted before use.
+constexpr int64_t prefetchSamples = 64 * 1024;
 
 // The first frame of a beat's slot, as every track worker computes it.
 int64_t slotStart(const BeatGrid& grid, int64_t beat) {
@@ -85,7 +87,8 @@ void BeatPool::renderBeat(int64_t beat, PreparedNote& note) {
   if (start >= grid_.frames) return;
   const int64_t frames = std::min(static_cast<int64_t>(grid_.samplesPerBeat), grid_.frames - start);
   const double* region = buffer_.data() + 2 * start;
-  for (int64_t i = 0; i < 2 * frames; i += 64 / sizeof(double)) __builtin_prefetch(region + i, 1, 3);
+  const int64_t fetched = std::min(2 * frames, prefetchSamples);
+  for (int64_t i = 0; i < fetched; i += 64 / sizeof(double)) __builtin_prefetch(region + i, 1, 3);
 
   for (const TrackWorker& worker : workers_) {
     worker.Prepare(beat, note);
