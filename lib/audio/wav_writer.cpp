@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "lib/audio/cores.h"
+#include "lib/audio/helper_threads.h"
 #include "lib/platform/file.h"
 
 namespace vorlo::audio {
@@ -24,6 +29,11 @@ constexpr mode_t kFileMode = 0666;
 constexpr size_t kHeaderBytes = 44;
 // The largest mix whose size fits the header: 36 + 2 × N must not pass 2^32 − 1.
 constexpr size_t kMaxSamples = 2147483629;
+// A pass over less mix than this (4 MiB) per thread is not worth a thread:
+// the passes are bound by memory bandwidth, not by arithmetic.
+constexpr size_t kSamplesPerThread = size_t{1} << 19;
+// The unit in which helpers scale ahead of the writer: 32 blocks (2 MiB).
+constexpr size_t kChunkSamples = 32 * kBlockSamples;
 
 // One sample as a 16-bit value: clamped to ±1 (NaN passes), scaled to full
 // scale and truncated toward zero; NaN gives 0.
@@ -133,11 +143,89 @@ void ToPCM16(std::span<const double> block, int16_t* out) {
 
 #endif
 
+// Threads for one pass over `samples` values, the calling one included.
+unsigned PassThreads(size_t samples) {
+  return static_cast<unsigned>(std::clamp<size_t>(samples / kSamplesPerThread, 1, usableCores()));
+}
+
+// The largest magnitude that is not NaN is the same whatever order the
+// samples are compared in, so the largest of the shares' peaks is exactly the
+// peak of one scan in buffer order.
+double PeakMagnitudeInParallel(std::span<const double> buffer) {
+  const unsigned threads = PassThreads(buffer.size());
+  if (threads == 1) return PeakMagnitude(buffer);
+  std::vector<double> peaks(threads, 0.0);
+  ForEachShare(buffer.size(), threads, [&](unsigned share, size_t begin, size_t end) {
+    peaks[share] = PeakMagnitude(buffer.subspan(begin, end - begin));
+  });
+  double maxVal = 0.0;
+  for (double peak : peaks) maxVal = peak > maxVal ? peak : maxVal;
+  return maxVal;
+}
+
+// Each sample gets its one multiplication, whichever thread makes it.
+void ScaleInParallel(std::span<double> buffer, double scale) {
+  ForEachShare(buffer.size(), PassThreads(buffer.size()), [&](unsigned, size_t begin, size_t end) {
+    Scale(buffer.subspan(begin, end - begin), scale);
+  });
+}
+
+// Scales the mix chunk by chunk on helper threads while the writer converts
+// and writes the chunks before. Every chunk is claimed once from one counter,
+// by a helper or by the writer when it finds the chunk it needs unclaimed, so
+// each sample is multiplied exactly once. When the object goes away every
+// chunk has been scaled, even if the writer stopped early.
+class ScaleAhead {
+ public:
+  ScaleAhead(std::span<double> samples, double scale, unsigned helpers)
+      : samples_(samples),
+        scale_(scale),
+        chunks_((samples.size() + kChunkSamples - 1) / kChunkSamples),
+        // At most 8192 flags: the mix is bounded by the header's size fields.
+        scaled_(std::make_unique<std::atomic<bool>[]>(chunks_)),
+        helpers_(helpers, [this] {
+          while (ScaleNextChunk()) {
+          }
+        }) {}
+  ScaleAhead(const ScaleAhead&) = delete;
+  ScaleAhead& operator=(const ScaleAhead&) = delete;
+  ~ScaleAhead() {
+    while (ScaleNextChunk()) {
+    }
+  }
+
+  // Returns once the sample at `index` and the rest of its chunk are scaled.
+  void AwaitScaled(size_t index) {
+    std::atomic<bool>& scaled = scaled_[index / kChunkSamples];
+    while (!scaled.load(std::memory_order_acquire)) {
+      if (!ScaleNextChunk()) scaled.wait(false, std::memory_order_acquire);
+    }
+  }
+
+ private:
+  bool ScaleNextChunk() {
+    const size_t chunk = next_.fetch_add(1, std::memory_order_relaxed);
+    if (chunk >= chunks_) return false;
+    const size_t begin = chunk * kChunkSamples;
+    Scale(samples_.subspan(begin, std::min(kChunkSamples, samples_.size() - begin)), scale_);
+    scaled_[chunk].store(true, std::memory_order_release);
+    scaled_[chunk].notify_all();
+    return true;
+  }
+
+  const std::span<double> samples_;
+  const double scale_;
+  const size_t chunks_;
+  std::unique_ptr<std::atomic<bool>[]> scaled_;
+  std::atomic<size_t> next_{0};
+  HelperThreads helpers_;  // last, so that it is joined before the rest goes
+};
+
 // The factor that brings the mix to its target peak, or nothing when the mix
 // is empty or too quiet to be amplified.
 std::optional<double> NormalizationFactor(std::span<const double> buffer) {
   if (buffer.empty()) return std::nullopt;
-  const double maxVal = PeakMagnitude(buffer);
+  const double maxVal = PeakMagnitudeInParallel(buffer);
   if (maxVal < kSilenceThreshold) return std::nullopt;
   return kTargetPeak / maxVal;
 }
@@ -200,7 +288,7 @@ class HeaderBytes {
 }  // namespace
 
 void Normalize(std::span<double> buffer) {
-  if (auto scale = NormalizationFactor(buffer)) Scale(buffer, *scale);
+  if (auto scale = NormalizationFactor(buffer)) ScaleInParallel(buffer, *scale);
 }
 
 MaybeError Generator::WriteWAV(const std::string& filename, std::span<double> samples) const {
@@ -213,22 +301,21 @@ MaybeError Generator::WriteWAV(const std::string& filename, std::span<double> sa
   if (!created.ok()) return created.error();
   platform::OutputFile& file = created.value();
 
-  // The normalisation's scaling is applied block by block right before each
-  // block is converted, while it is in cache; every sample gets the same
-  // single multiplication as in Normalize.
+  // The normalisation's scaling runs ahead of the conversion on other
+  // threads; every sample gets the same single multiplication as in Normalize.
+  // After a failed write the caller still holds a fully normalised mix.
   const std::optional<double> scale = NormalizationFactor(samples);
+  std::optional<ScaleAhead> scaling;
+  if (scale) scaling.emplace(samples, *scale, PassThreads(n) - 1);
 
   MaybeError error = file.WriteAll(HeaderBytes(MakeHeader(sampleRate, n)).bytes());
   std::array<int16_t, kBlockSamples> int16Buffer;
-  size_t i = 0;
-  for (; !error && i < n; i += kBlockSamples) {
-    const std::span<double> block = samples.subspan(i, std::min(kBlockSamples, n - i));
-    if (scale) Scale(block, *scale);
+  for (size_t i = 0; !error && i < n; i += kBlockSamples) {
+    if (scaling) scaling->AwaitScaled(i);
+    const std::span<const double> block = samples.subspan(i, std::min(kBlockSamples, n - i));
     ToPCM16(block, int16Buffer.data());
     error = file.WriteAll(std::as_bytes(std::span(int16Buffer).first(block.size())));
   }
-  // After a failed write the caller still holds a fully normalised mix.
-  if (scale && i < n) Scale(samples.subspan(i), *scale);
   return error;
 }
 
