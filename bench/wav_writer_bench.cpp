@@ -1,4 +1,5 @@
-// The single-threaded tail of a run: normalising the mix and writing it.
+// The tail of a run: normalising the mix and writing it. The largest size
+// (512 MiB of mix) is past every cache, as a real song's mix is.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -62,7 +63,7 @@ void BM_NormalizeAndWrite(benchmark::State& state) {
   }
   SetFrameCounters(state, frames);
 }
-BENCHMARK(BM_NormalizeAndWrite)->Arg(1 << 16)->Arg(1 << 22)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NormalizeAndWrite)->Arg(1 << 16)->Arg(1 << 22)->Arg(1 << 25)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Normalize(benchmark::State& state) {
   const int64_t frames = state.range(0);
@@ -73,7 +74,7 @@ void BM_Normalize(benchmark::State& state) {
   }
   SetFrameCounters(state, frames);
 }
-BENCHMARK(BM_Normalize)->Arg(1 << 16)->Arg(1 << 22)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Normalize)->Arg(1 << 16)->Arg(1 << 22)->Arg(1 << 25)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Conversion and the block writes alone, with nothing to keep on disk.
 void BM_WriteToNull(benchmark::State& state) {

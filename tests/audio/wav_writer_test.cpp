@@ -153,6 +153,24 @@ TEST(NormalizeTest, MatchesOneScanInBufferOrderBitForBit) {
   }
 }
 
+// Mixes of several MiB are normalised on several threads; every value must
+// still be the one the single scan and the single multiplication give.
+TEST(NormalizeTest, LongMixesMatchOneScanBitForBit) {
+  std::mt19937_64 rng(11);
+  for (size_t n : {size_t{1} << 20, (size_t{3} << 20) + 5}) {
+    std::vector<double> mix = RandomMix(rng, n, 0.5);
+    for (size_t i = 1; i < n; i += 4099) mix[i] = kNaN;
+    // The peak in the first, a middle and the last share in turn.
+    for (size_t peakAt : {size_t{0}, n / 2 + 1, n - 1}) {
+      std::vector<double> withPeak = mix;
+      withPeak[peakAt] = -7.0;
+      std::vector<double> actual = withPeak;
+      Normalize(actual);
+      ExpectSameBits(actual, NormalizedByFormula(withPeak));
+    }
+  }
+}
+
 class WriteWAVTest : public ::testing::Test {
  protected:
   void SetUp() override { previousMask_ = ::umask(022); }
@@ -257,6 +275,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   {0, 29490, -29490, 14745, -14745, 7372, -7372, 0, 14745, 0, -29490}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(WriteWAVTest, LongMixIsScaledOnceAndWrittenInOrder) {
+  std::mt19937_64 rng(13);
+  std::vector<double> mix = RandomMix(rng, (size_t{3} << 20) + 6, 4.0);
+  for (size_t i = 5; i < mix.size(); i += 10007) mix[i] = kNaN;
+  mix[mix.size() - 2] = 9.0;
+  const std::vector<double> normalized = NormalizedByFormula(mix);
+  const std::vector<int16_t> written = DataSamples(WriteAndRead(mix));
+  ExpectSameBits(mix, normalized);
+  ASSERT_EQ(written.size(), normalized.size());
+  size_t wrong = 0;
+  for (size_t i = 0; i < normalized.size(); ++i) wrong += written[i] != ConvertedByFormula(normalized[i]);
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(writes.size(), 1 + (mix.size() + 8191) / 8192);
+}
+
 TEST_F(WriteWAVTest, ConversionTruncatesTowardZero) {
   // A peak of exactly 0.9 gives a factor of exactly 1, so these values reach
   // the conversion unchanged.
@@ -351,25 +384,28 @@ TEST_F(WriteWAVTest, FailedBlockStopsTheWriteAndKeepsWhatWasWritten) {
   small.rlim_cur = kLimit;
 
   std::mt19937_64 rng(5);
-  std::vector<double> mix = RandomMix(rng, 3 * 8192, 2.0);
-  const std::vector<double> normalized = NormalizedByFormula(mix);
-  const std::string path = dir_.Join("out.wav");
-  recordedWrites.clear();
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  recordWrites = true;
-  MaybeError error = generator_.WriteWAV(path, mix);
-  recordWrites = false;
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
+  // A short mix, and one long enough to be scaled on several threads.
+  for (size_t samples : {size_t{3} * 8192, size_t{3} << 20}) {
+    std::vector<double> mix = RandomMix(rng, samples, 2.0);
+    const std::vector<double> normalized = NormalizedByFormula(mix);
+    const std::string path = dir_.Join("out.wav");
+    recordedWrites.clear();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    recordWrites = true;
+    MaybeError error = generator_.WriteWAV(path, mix);
+    recordWrites = false;
+    ::setrlimit(RLIMIT_FSIZE, &saved);
 
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->text, "write " + path + ": file too large");
-  // The partial write is resumed once and then fails; the third block is never tried.
-  EXPECT_EQ(recordedWrites, (std::vector<size_t>{44, 16384, 16384, 16284}));
-  const std::string bytes = ReadWholeFile(path);
-  EXPECT_EQ(bytes.size(), kLimit);
-  EXPECT_EQ(U32At(bytes, 40), 2u * 3 * 8192);  // the header still announces the whole mix
-  ExpectSameBits(mix, normalized);
+    ASSERT_TRUE(error.has_value()) << samples;
+    EXPECT_EQ(error->text, "write " + path + ": file too large");
+    // The partial write is resumed once and then fails; the third block is never tried.
+    EXPECT_EQ(recordedWrites, (std::vector<size_t>{44, 16384, 16384, 16284}));
+    const std::string bytes = ReadWholeFile(path);
+    EXPECT_EQ(bytes.size(), kLimit);
+    EXPECT_EQ(U32At(bytes, 40), 2 * samples);  // the header still announces the whole mix
+    ExpectSameBits(mix, normalized);  // every sample scaled, once, though the writing stopped
+  }
+  ::sigaction(SIGXFSZ, &previous, nullptr);
 }
 
 TEST_F(WriteWAVTest, MixTooLargeForTheHeaderFailsBeforeCreatingTheFile) {
