@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
-#include <vector>
+
+#include "lib/audio/helper_threads.h"
 
 namespace vorlo::audio {
 namespace {
@@ -34,16 +33,8 @@ void BeatPool::Run(unsigned threads) {
   finished_.reset(new std::atomic<int64_t>[ringSize_]);
   for (size_t i = 0; i < ringSize_; ++i) finished_[i].store(-1, std::memory_order_relaxed);
 
-  std::vector<std::thread> helpers;
-  for (unsigned i = 1; i < threads; ++i) {
-    try {
-      helpers.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      break;  // fewer threads only take longer
-    }
-  }
+  HelperThreads helpers(threads - 1, [this] { work(); });
   work();
-  for (std::thread& helper : helpers) helper.join();
 }
 
 void BeatPool::awaitTask(int64_t task) {

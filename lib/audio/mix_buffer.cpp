@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
+
+#include "lib/audio/helper_threads.h"
 
 namespace vorlo::audio {
 namespace {
@@ -63,25 +62,16 @@ MixBuffer::~MixBuffer() {
 void MixBuffer::MakePages(unsigned threads) {
   const size_t bytes = size_ * sizeof(double);
   const size_t pageSamples = static_cast<size_t>(sysconf(_SC_PAGESIZE)) / sizeof(double);
-  auto touch = [this, pageSamples](size_t begin, size_t end) {
+  const auto makers = static_cast<unsigned>(
+      std::clamp<size_t>(bytes / bytesPerPageMaker, 1, std::clamp<size_t>(threads, 1, maxPageMakers)));
+  ForEachShare(size_, makers, [this, pageSamples](unsigned, size_t begin, size_t end) {
     // Storing the 0 that is already there makes the page without changing it.
-    for (size_t i = begin; i < end; i += pageSamples) data_[i] = 0;
-  };
-  const size_t makers =
-      std::clamp<size_t>(bytes / bytesPerPageMaker, 1, std::clamp<size_t>(threads, 1, maxPageMakers));
-  const size_t share = (size_ / makers + pageSamples - 1) / pageSamples * pageSamples;
-  std::vector<std::thread> helpers;
-  for (size_t k = 1; k < makers; ++k) {
-    const size_t begin = std::min(size_, k * share);
-    const size_t end = std::min(size_, begin + share);
-    try {
-      helpers.emplace_back(touch, begin, end);
-    } catch (const std::system_error&) {
-      touch(begin, end);
+    // Each share stores at the page starts within it, so every page is made
+    // once and no two threads store to the same place.
+    for (size_t i = (begin + pageSamples - 1) / pageSamples * pageSamples; i < end; i += pageSamples) {
+      data_[i] = 0;
     }
-  }
-  touch(0, std::min(size_, share));
-  for (std::thread& helper : helpers) helper.join();
+  });
 }
 
 }  // namespace vorlo::audio
