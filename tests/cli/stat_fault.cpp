@@ -26,9 +26,9 @@ extern "C" int stat(const char* path, struct stat* status) {
   static int wavLookups = 0;
   const char* fault = std::getenv("VORLO_STAT_FAULT");
   if (fault != nullptr && NamesWav(path)) {
-    std::string_view spec(fault);
-    const size_t colon = spec.find(':');
-    const std::string_view action = spec.substr(0, colon);
+    std::string_view request(fault);
+    const size_t colon = request.find(':');
+    const std::string_view action = request.substr(0, colon);
     const int at = colon == std::string_view::npos ? 1 : std::atoi(fault + colon + 1);
     if (++wavLookups == at) {
       if (action == "remove") ::unlink(path);
