@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "lib/audio/helper_threads.h"
 
@@ -33,8 +34,15 @@ void BeatPool::Run(unsigned threads) {
   finished_.reset(new std::atomic<int64_t>[ringSize_]);
   for (size_t i = 0; i < ringSize_; ++i) finished_[i].store(-1, std::memory_order_relaxed);
 
-  HelperThreads helpers(threads - 1, [this] { work(); });
-  work();
+  // Every thread's tone buffer is made here, on the calling thread, at the
+  // longest tone a beat can have: running out of memory then surfaces to the
+  // caller instead of inside a pool thread, and no note allocates.
+  std::vector<PreparedNote> notes(threads);
+  for (PreparedNote& note : notes) note.audioData.reserve(static_cast<size_t>(grid_.samplesPerBeat) + 1);
+
+  std::atomic<unsigned> nextNote{1};
+  HelperThreads helpers(threads - 1, [this, &notes, &nextNote] { work(notes[nextNote++]); });
+  work(notes[0]);
 }
 
 void BeatPool::awaitTask(int64_t task) {
@@ -45,8 +53,7 @@ void BeatPool::awaitTask(int64_t task) {
   }
 }
 
-void BeatPool::work() {
-  PreparedNote note;
+void BeatPool::work(PreparedNote& note) {
   const auto ring = static_cast<int64_t>(ringSize_);
   for (;;) {
     const int64_t task = nextTask_.fetch_add(1, std::memory_order_relaxed);

@@ -28,7 +28,7 @@ class BeatPool {
   void Run(unsigned threads);
 
  private:
-  void work();
+  void work(PreparedNote& note);
   void renderBeat(int64_t beat, PreparedNote& note);
   // Blocks until `task` (a run of beats) has been rendered in full.
   void awaitTask(int64_t task);

@@ -187,6 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Just under it: the 17 GB mix is asked for, and the cap refuses it.
         BoundCase{"JustUnderTheWavLimit", [] { return TempoSong(1, 101); }, 256 * kMiB, 1,
                   "Failed to generate audio: not enough memory for 1068984000 frames", 0, true},
+        // The mix fits, the render threads' tone buffers (a beat is a minute
+        // long) do not: refused on the calling thread, not inside the pool.
+        BoundCase{"ToneBuffersInTooLittleMemory",
+                  [] {
+                    return "name: Bound\nbpm: 1\nlength: 1\ntracks:\n" +
+                           Repeat("  - {instrument: saw, volume: 1, pattern: [A4], loop: true}\n", 3);
+                  },
+                  180 * kMiB, 1, "Failed to generate audio: not enough memory", 0, true},
         // 4 × 10^12 beats in 10583 frames.
         BoundCase{"HugeTempo", [] { return TempoSong(1000000000000000, 1000000000000); }, 64 * kMiB,
                   0, "", 10583},
