@@ -27,15 +27,6 @@ using vorlo::platform::Log;
 
 constexpr mode_t kDirectoryMode = 0755;
 
-void WriteToStderr(const std::string& text) {
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    ssize_t written = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (written <= 0) return;
-    rest.remove_prefix(static_cast<size_t>(written));
-  }
-}
-
 void EnsureOutputDirectory(const std::string& outputDir) {
   if (auto error = vorlo::platform::MkdirAll(outputDir, kDirectoryMode)) {
     Fatal("Failed to create output directory: " + error->text);
@@ -131,14 +122,14 @@ int main(int argc, char** argv) {
 
   const auto outcome = flags.Parse(args);
   if (outcome.kind == vorlo::platform::ParseOutcome::Kind::kError) {
-    WriteToStderr(outcome.message + "\n" + flags.Usage());
+    vorlo::platform::WriteToStandardError(outcome.message + "\n" + flags.Usage());
     return 2;
   }
   const std::string& inputFile = flags.Text("input");
   const std::string& outputDir = flags.Text("output");
   if (outcome.kind == vorlo::platform::ParseOutcome::Kind::kHelp || flags.Bool("help") ||
       inputFile.empty()) {
-    WriteToStderr(flags.Usage());
+    vorlo::platform::WriteToStandardError(flags.Usage());
     return 0;
   }
 

@@ -24,23 +24,23 @@ std::string TimestampPrefix() {
   return buffer;
 }
 
-void WriteAll(int fd, std::string_view text) {
+}  // namespace
+
+void WriteToStandardError(std::string_view text) {
   while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
+    ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;  // nowhere left to report a failing log
     text.remove_prefix(static_cast<size_t>(written));
   }
 }
 
-}  // namespace
-
 void Log(std::string_view message) {
   std::lock_guard lock(logMutex);
   std::string entry = TimestampPrefix();
   entry.append(message);
   if (message.empty() || message.back() != '\n') entry += '\n';
-  WriteAll(STDERR_FILENO, entry);
+  WriteToStandardError(entry);
 }
 
 void Fatal(std::string_view message) {

@@ -10,6 +10,10 @@ namespace vorlo::platform {
 // entries from different threads never interleave.
 void Log(std::string_view message);
 
+// Writes `text` to standard error as it is, with no date, time or line
+// break added (the option parser's messages and the usage text).
+void WriteToStandardError(std::string_view text);
+
 // Log(message), then end the process at once with exit status 1.
 [[noreturn]] void Fatal(std::string_view message);
 
