@@ -45,18 +45,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 // A song can need more memory than the process may have. That ends its step
 // with a fatal entry like any other failure of the step, not with an abort.
-vorlo::Result<vorlo::schema::Song> LoadSongWithinMemory(const std::string& inputFile) {
+template <typename Step>
+auto WithinMemory(Step step) -> decltype(step()) {
   try {
-    return vorlo::config::LoadSong(inputFile);
-  } catch (const std::bad_alloc&) {
-    return vorlo::Error{"not enough memory"};
-  }
-}
-
-vorlo::Result<vorlo::audio::MixBuffer> GenerateWithinMemory(const vorlo::audio::Generator& generator,
-                                                            const vorlo::schema::Song& song) {
-  try {
-    return generator.Generate(song);
+    return step();
   } catch (const std::bad_alloc&) {
     return vorlo::Error{"not enough memory"};
   }
@@ -67,7 +59,7 @@ void Render(const vorlo::schema::Song& song, const std::string& outputDir) {
   const auto start = std::chrono::steady_clock::now();
 
   Log("Starting audio generation...");
-  auto generated = GenerateWithinMemory(generator, song);
+  auto generated = WithinMemory([&] { return generator.Generate(song); });
   if (!generated.ok()) Fatal("Failed to generate audio: " + generated.error().text);
   vorlo::audio::MixBuffer& audioData = generated.value();
   Log("Generated " + std::to_string(audioData.size()) + " samples (" +
@@ -140,7 +132,7 @@ int main(int argc, char** argv) {
   EnsureOutputDirectory(outputDir);
 
   Log("Loading song from: " + inputFile + "\n");
-  auto loaded = LoadSongWithinMemory(inputFile);
+  auto loaded = WithinMemory([&] { return vorlo::config::LoadSong(inputFile); });
   if (!loaded.ok()) Fatal("Failed to load song: " + loaded.error().text);
   const vorlo::schema::Song& song = loaded.value();
   Log("Successfully loaded song: " + song.Name + " (BPM: " + std::to_string(song.BPM) +
