@@ -1,5 +1,8 @@
 #include "lib/audio/panned_add.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -49,6 +52,36 @@ __attribute__((target("avx2"))) void addPannedAvx2(double* __restrict frames,
   }
   addPannedScalar(frames, tone, i, count, leftGain, rightGain);
 }
+
+__attribute__((target("avx512f"))) inline void addFourFrames(double* frame, __m512d doubledTone,
+                                                             __m512d gains) {
+  _mm512_storeu_pd(frame, _mm512_add_pd(_mm512_loadu_pd(frame), _mm512_mul_pd(doubledTone, gains)));
+}
+
+// Four frames a vector. The frames before the first whole cache line are
+// added one by one, so that no vector of the mix straddles two lines.
+__attribute__((target("avx512f"))) void addPannedAvx512(double* __restrict frames,
+                                                       const double* __restrict tone, size_t count,
+                                                       double leftGain, double rightGain) {
+  constexpr uintptr_t line = 64;
+  const auto misaligned = reinterpret_cast<uintptr_t>(frames) % line;
+  const size_t head = misaligned % (2 * sizeof(double)) != 0
+                          ? 0
+                          : std::min(count, (line - misaligned) % line / (2 * sizeof(double)));
+  addPannedScalar(frames, tone, 0, head, leftGain, rightGain);
+  const __m512d gains = _mm512_set_pd(rightGain, leftGain, rightGain, leftGain, rightGain, leftGain,
+                                      rightGain, leftGain);
+  // Each tone value twice, for the left and the right value of its frame.
+  const __m512i firstFour = _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0);
+  const __m512i lastFour = _mm512_set_epi64(7, 7, 6, 6, 5, 5, 4, 4);
+  size_t i = head;
+  for (; i + 8 <= count; i += 8) {
+    const __m512d eight = _mm512_loadu_pd(tone + i);
+    addFourFrames(frames + 2 * i, _mm512_maskz_permutexvar_pd(0xff, firstFour, eight), gains);
+    addFourFrames(frames + 2 * i + 8, _mm512_maskz_permutexvar_pd(0xff, lastFour, eight), gains);
+  }
+  addPannedScalar(frames, tone, i, count, leftGain, rightGain);
+}
 #endif
 
 }  // namespace
@@ -56,7 +89,9 @@ __attribute__((target("avx2"))) void addPannedAvx2(double* __restrict frames,
 void addPanned(double* __restrict frames, const double* __restrict tone, size_t count,
                double leftGain, double rightGain) {
 #if defined(__x86_64__)
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
   static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx512) return addPannedAvx512(frames, tone, count, leftGain, rightGain);
   if (avx2) return addPannedAvx2(frames, tone, count, leftGain, rightGain);
   return addPannedSse2(frames, tone, count, leftGain, rightGain);
 #else
