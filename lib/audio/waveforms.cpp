@@ -106,11 +106,12 @@ double largestArgument(std::span<double> out, double sampleRateInv, double scale
 }
 
 // The vector loops, one run of at most 2^30 samples from index `base`.
-// Each also has an AVX2 build chosen at run time where the processor has
-// it: twice the lanes, the same operations on each, so the same bits.
+// Each also has AVX2 and AVX-512 (x86-64-v4) builds, the best one the
+// processor has chosen at run time: more lanes, the same operations on
+// each, so the same bits.
 // (Sanitizer runtimes start too late for the run-time choice.)
 #if defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
-#define VORLO_SAMPLE_LOOP __attribute__((target_clones("avx2", "default")))
+#define VORLO_SAMPLE_LOOP __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define VORLO_SAMPLE_LOOP
 #endif

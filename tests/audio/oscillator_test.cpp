@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,32 @@ TEST(OscillatorTest, SquareFollowsTheSignOfTheSine) {
         ASSERT_EQ(square[i], sine[i] > 0 ? 1 : -1) << freq << " Hz, sample " << i;
       }
     }
+  }
+}
+
+// The sample loops are built for several instruction sets, one chosen when
+// the program starts. Every build must give the same bits: these digests of
+// notes over the whole range of pitches were taken from the baseline build
+// (the sanitizer suites run it), so the fastest build of whatever machine
+// runs this is held to them.
+TEST(OscillatorTest, EveryInstructionSetGivesTheBaselineBits) {
+  const std::pair<const char*, uint64_t> digests[] = {
+      {"sine", 16022516092502488471u},
+      {"square", 4549363189075569608u},
+      {"saw", 6537719783721464892u},
+      {"triangle", 18210665943285937295u}};
+  for (const auto& [name, expected] : digests) {
+    uint64_t digest = 0xcbf29ce484222325;  // 64-bit FNV-1a over the samples' bits
+    for (double freq : {16.351597831287414, 233.08188075904496, 440.0, 3729.3100921447194, 15804.264}) {
+      for (double duration : {0.0113, 0.5, 2.37}) {
+        for (double sample : generator.generateOscillator(name, freq, duration, 0.83)) {
+          uint64_t bits;
+          std::memcpy(&bits, &sample, sizeof bits);
+          for (int byte = 0; byte < 8; ++byte) digest = (digest ^ ((bits >> (8 * byte)) & 0xff)) * 0x100000001b3;
+        }
+      }
+    }
+    EXPECT_EQ(digest, expected) << name;
   }
 }
 
