@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "fuzz/reference_mix.h"
@@ -69,6 +71,18 @@ void ExpectReferenceMix(const vorlo::schema::Song& song, const vorlo::audio::Mix
   }
 }
 
+// The peak the mix tells must be the one a scan of it finds, for it spares
+// the normalisation its own scan.
+void ExpectKnownPeak(const vorlo::audio::MixBuffer& mix) {
+  double scanned = 0;
+  for (double sample : mix) scanned = std::abs(sample) > scanned ? std::abs(sample) : scanned;
+  const std::optional<double> known = mix.knownPeak();
+  if (!known || std::memcmp(&*known, &scanned, sizeof scanned) != 0) {
+    std::fprintf(stderr, "known peak %.17g, scanned %.17g\n", known.value_or(-1), scanned);
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -94,8 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vorlo::audio::MixBuffer& mix = generated.value();
   if (refusable || mix.size() != 2 * static_cast<size_t>(frames)) std::abort();
   ExpectReferenceMix(song, mix);
+  ExpectKnownPeak(mix);
 
   vorlo::audio::Normalize(mix);
+  ExpectKnownPeak(mix);
   if (auto error = generator.WriteWAV(OutputPath(), mix)) std::abort();
   struct stat written {};
   if (::stat(OutputPath().c_str(), &written) != 0 ||

@@ -72,7 +72,7 @@ void Render(const vorlo::schema::Song& song, const std::string& outputDir) {
   const std::string outputPath = vorlo::platform::JoinPath(outputDir, safeName + ".wav");
 
   Log("Writing WAV file to: " + outputPath + "\n");
-  if (auto error = generator.WriteWAV(outputPath, audioData)) {
+  if (auto error = WithinMemory([&] { return generator.WriteWAV(outputPath, audioData); })) {
     Fatal("Failed to write WAV file: " + error->text);
   }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/audio/helper_threads.h"
+#include "lib/audio/peak.h"
 
 namespace vorlo::audio {
 namespace {
@@ -23,13 +24,13 @@ int64_t slotStart(const BeatGrid& grid, int64_t beat) {
 BeatPool::BeatPool(std::span<const TrackWorker> workers, const BeatGrid& grid, MixBuffer& buffer)
     : workers_(workers),
       grid_(grid),
-      buffer_(buffer),
+      mix_(buffer.data()),
       // Short beats are taken a run at a time, so that the cost of taking
       // one stays small beside its notes.
       beatsPerTask_(std::max<int64_t>(
           1, static_cast<int64_t>(std::ceil(framesPerTask / grid.samplesPerBeat)))) {}
 
-void BeatPool::Run(unsigned threads) {
+double BeatPool::Run(unsigned threads) {
   ringSize_ = 4 * size_t{threads};
   finished_.reset(new std::atomic<int64_t>[ringSize_]);
   for (size_t i = 0; i < ringSize_; ++i) finished_[i].store(-1, std::memory_order_relaxed);
@@ -40,9 +41,17 @@ void BeatPool::Run(unsigned threads) {
   std::vector<PreparedNote> notes(threads);
   for (PreparedNote& note : notes) note.audioData.reserve(static_cast<size_t>(grid_.samplesPerBeat) + 1);
 
-  std::atomic<unsigned> nextNote{1};
-  HelperThreads helpers(threads - 1, [this, &notes, &nextNote] { work(notes[nextNote++]); });
-  work(notes[0]);
+  // Each thread's peak has a place of its own, so no two threads share one.
+  std::vector<double> peaks(threads, 0.0);
+  {
+    std::atomic<unsigned> nextThread{1};
+    HelperThreads helpers(threads - 1, [this, &notes, &peaks, &nextThread] {
+      const unsigned thread = nextThread++;
+      peaks[thread] = work(notes[thread]);
+    });
+    peaks[0] = work(notes[0]);
+  }
+  return PeakMagnitude(peaks);
 }
 
 void BeatPool::awaitTask(int64_t task) {
@@ -53,12 +62,13 @@ void BeatPool::awaitTask(int64_t task) {
   }
 }
 
-void BeatPool::work(PreparedNote& note) {
+double BeatPool::work(PreparedNote& note) {
   const auto ring = static_cast<int64_t>(ringSize_);
+  double peak = 0.0;
   for (;;) {
     const int64_t task = nextTask_.fetch_add(1, std::memory_order_relaxed);
     const int64_t first = task * beatsPerTask_;
-    if (first >= grid_.beats) return;
+    if (first >= grid_.beats) return peak;
     // The ring slot is free once the task before in it is done. That task
     // was taken earlier, so its thread never waits for this one.
     if (task >= ring) awaitTask(task - ring);
@@ -71,6 +81,12 @@ void BeatPool::work(PreparedNote& note) {
     }
     const int64_t end = std::min(first + beatsPerTask_, grid_.beats);
     for (int64_t beat = first; beat < end; ++beat) renderBeat(beat, note);
+    // The slots of the task's beats are final now: no later beat adds to
+    // them, and a note of the beat before that reaches into them was added
+    // before this task began. The slots of all beats make up the whole mix.
+    const int64_t from = slotStart(grid_, first);
+    const int64_t to = slotStart(grid_, end);
+    peak = std::max(peak, PeakMagnitude({mix_ + 2 * from, static_cast<size_t>(2 * (to - from))}));
     std::atomic<int64_t>& slot = finished_[static_cast<size_t>(task % ring)];
     slot.store(task, std::memory_order_release);
     slot.notify_all();
@@ -84,13 +100,13 @@ void BeatPool::renderBeat(int64_t beat, PreparedNote& note) {
   const int64_t start = slotStart(grid_, beat);
   if (start >= grid_.frames) return;
   const int64_t frames = std::min(static_cast<int64_t>(grid_.samplesPerBeat), grid_.frames - start);
-  const double* region = buffer_.data() + 2 * start;
+  const double* region = mix_ + 2 * start;
   const int64_t fetched = std::min(2 * frames, prefetchSamples);
   for (int64_t i = 0; i < fetched; i += 64 / sizeof(double)) __builtin_prefetch(region + i, 1, 3);
 
   for (const TrackWorker& worker : workers_) {
     worker.Prepare(beat, note);
-    worker.Add(note, mixLock_, buffer_);
+    worker.Add(note, mixLock_, mix_);
   }
 }
 

@@ -18,24 +18,26 @@ namespace vorlo::audio {
 // the lock), and adds it under the mix lock before it makes the next. Each frame therefore receives its notes in
 // track order, the same bits on every run and any number of cores; all cores
 // make tones whatever the number of tracks; and a beat's tone and stretch of
-// the mix stay in the cache of the one core that adds every note to it.
+// the mix stay in the cache of the one core that adds every note to it, and
+// that then finds the peak of the finished stretch while it is still there.
 class BeatPool {
  public:
   BeatPool(std::span<const TrackWorker> workers, const BeatGrid& grid, MixBuffer& buffer);
 
-  // Returns once every note has been added. Runs `threads` threads in all,
-  // the calling one among them.
-  void Run(unsigned threads);
+  // Returns once every note has been added, with the peak of the mix (see
+  // PeakMagnitude). Runs `threads` threads in all, the calling one among them.
+  double Run(unsigned threads);
 
  private:
-  void work(PreparedNote& note);
+  // Renders tasks until none is left; returns the peak of their stretches.
+  double work(PreparedNote& note);
   void renderBeat(int64_t beat, PreparedNote& note);
   // Blocks until `task` (a run of beats) has been rendered in full.
   void awaitTask(int64_t task);
 
   const std::span<const TrackWorker> workers_;
   const BeatGrid& grid_;
-  MixBuffer& buffer_;
+  double* const mix_;
   MixLock mixLock_;
   const int64_t beatsPerTask_;
   size_t ringSize_ = 1;

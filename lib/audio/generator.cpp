@@ -106,7 +106,7 @@ Result<MixBuffer> Generator::Generate(schema::Song song) const {
   std::vector<TrackWorker> workers;
   workers.reserve(song.Tracks.size());
   for (schema::Track& track : song.Tracks) workers.emplace_back(grid, std::move(track));
-  BeatPool(workers, grid, buffer).Run(renderThreads(grid, workers.size()));
+  buffer.notePeak(BeatPool(workers, grid, buffer).Run(renderThreads(grid, workers.size())));
   return buffer;
 }
 

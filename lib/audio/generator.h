@@ -30,6 +30,9 @@ struct Generator {
   // Normalises `samples` in place and writes them as a 16-bit PCM stereo WAV
   // file at `filename`, creating or truncating it.
   MaybeError WriteWAV(const std::string& filename, std::span<double> samples) const;
+  // The same for a rendered mix, without the normalisation's search when its
+  // peak is known.
+  MaybeError WriteWAV(const std::string& filename, MixBuffer& samples) const;
 
   // One note of `waveType` at `freq` Hz lasting `duration` seconds, peaking at
   // `amplitude`, with a short linear fade at both ends. Mono, one sample per frame.

@@ -43,7 +43,8 @@ MixBuffer::MixBuffer(size_t samples) : size_(samples) {
 MixBuffer::MixBuffer(MixBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      mappedBytes_(std::exchange(other.mappedBytes_, 0)) {}
+      mappedBytes_(std::exchange(other.mappedBytes_, 0)),
+      knownPeak_(std::exchange(other.knownPeak_, 0.0)) {}
 
 MixBuffer& MixBuffer::operator=(MixBuffer&& other) noexcept {
   if (this != &other) {
@@ -51,6 +52,7 @@ MixBuffer& MixBuffer::operator=(MixBuffer&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     mappedBytes_ = std::exchange(other.mappedBytes_, 0);
+    knownPeak_ = std::exchange(other.knownPeak_, 0.0);
   }
   return *this;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 namespace vorlo::audio {
 
@@ -23,21 +24,34 @@ class MixBuffer {
   // Touches every page on up to `threads` threads at once.
   void MakePages(unsigned threads);
 
-  double* data() { return data_; }
+  // The largest magnitude among the samples (NaN aside), when known, which
+  // spares the normalisation its search: a new mix is all 0, the renderer
+  // notes the peak of what it added and the normalisation keeps it up to
+  // date. Every access that can change a sample forgets it.
+  std::optional<double> knownPeak() const { return knownPeak_; }
+  void notePeak(double peak) { knownPeak_ = peak; }
+
+  double* data() { return forgetPeak(data_); }
   const double* data() const { return data_; }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  double& operator[](size_t i) { return data_[i]; }
+  double& operator[](size_t i) { return forgetPeak(data_)[i]; }
   const double& operator[](size_t i) const { return data_[i]; }
-  double* begin() { return data_; }
-  double* end() { return data_ + size_; }
+  double* begin() { return forgetPeak(data_); }
+  double* end() { return forgetPeak(data_) + size_; }
   const double* begin() const { return data_; }
   const double* end() const { return data_ + size_; }
 
  private:
+  double* forgetPeak(double* samples) {
+    knownPeak_.reset();
+    return samples;
+  }
+
   double* data_ = nullptr;
   size_t size_ = 0;
   size_t mappedBytes_ = 0;
+  std::optional<double> knownPeak_ = 0.0;
 };
 
 }  // namespace vorlo::audio

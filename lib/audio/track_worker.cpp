@@ -44,10 +44,10 @@ void TrackWorker::Prepare(int64_t beat, PreparedNote& note) const {
   note.count = std::min(note.audioData.size(), static_cast<size_t>(grid_.frames - startSample));
 }
 
-void TrackWorker::Add(const PreparedNote& note, MixLock& mixLock, MixBuffer& buffer) const {
+void TrackWorker::Add(const PreparedNote& note, MixLock& mixLock, double* samples) const {
   if (note.count == 0) return;
   std::lock_guard lock(mixLock);
-  addPanned(buffer.data() + 2 * note.startSample, note.audioData.data(), note.count, leftGain_,
+  addPanned(samples + 2 * note.startSample, note.audioData.data(), note.count, leftGain_,
             rightGain_);
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/audio/mix_buffer.h"
 #include "lib/audio/mix_lock.h"
 #include "lib/audio/oscillator.h"
 #include "schema/song_schema.h"
@@ -34,8 +33,8 @@ class TrackWorker {
 
   // The note of `beat`, or a rest: no lock is taken and nothing is shared.
   void Prepare(int64_t beat, PreparedNote& note) const;
-  // Adds the note into `buffer` under `mixLock`, held once for the note.
-  void Add(const PreparedNote& note, MixLock& mixLock, MixBuffer& buffer) const;
+  // Adds the note into the mix `samples` under `mixLock`, held once for the note.
+  void Add(const PreparedNote& note, MixLock& mixLock, double* samples) const;
 
  private:
   const BeatGrid& grid_;

@@ -16,6 +16,7 @@
 
 #include "lib/audio/cores.h"
 #include "lib/audio/helper_threads.h"
+#include "lib/audio/peak.h"
 #include "lib/platform/file.h"
 
 namespace vorlo::audio {
@@ -32,8 +33,11 @@ constexpr size_t kMaxSamples = 2147483629;
 // A pass over less mix than this (4 MiB) per thread is not worth a thread:
 // the passes are bound by memory bandwidth, not by arithmetic.
 constexpr size_t kSamplesPerThread = size_t{1} << 19;
-// The unit in which helpers scale ahead of the writer: 32 blocks (2 MiB).
+// The unit in which helpers scale and convert ahead of the writer: 32 blocks
+// (2 MiB of mix, 512 KiB converted).
 constexpr size_t kChunkSamples = 32 * kBlockSamples;
+// Converted chunks held at once, written or waiting to be: 8 MiB at most.
+constexpr size_t kRingChunks = 16;
 
 // One sample as a 16-bit value: clamped to ±1 (NaN passes), scaled to full
 // scale and truncated toward zero; NaN gives 0.
@@ -52,32 +56,6 @@ int16_t ToPCM16(double sample) {
 // The loops below are written out in SSE2 (part of every x86-64), because the
 // compiler will not vectorise comparisons that may meet NaN. Each operation
 // is the exact counterpart of the scalar formula, so results match bit for bit.
-
-double PeakMagnitude(std::span<const double> buffer) {
-  // Running maxima in several lanes: the largest magnitude that is not NaN is
-  // the same whatever order the comparisons are made in, so this equals one
-  // scan in buffer order.
-  const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
-  __m128d lanes[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
-  const double* data = buffer.data();
-  const size_t n = buffer.size();
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    for (int lane = 0; lane < 4; ++lane) {
-      const __m128d absVal = _mm_and_pd(_mm_loadu_pd(data + i + 2 * lane), magnitudeMask);
-      lanes[lane] = _mm_max_pd(absVal, lanes[lane]);  // absVal > max ? absVal : max; NaN never wins
-    }
-  }
-  alignas(16) double folded[8];
-  for (int lane = 0; lane < 4; ++lane) _mm_store_pd(folded + 2 * lane, lanes[lane]);
-  double maxVal = 0.0;
-  for (double value : folded) maxVal = value > maxVal ? value : maxVal;
-  for (; i < n; ++i) {
-    const double absVal = std::fabs(data[i]);
-    if (absVal > maxVal) maxVal = absVal;
-  }
-  return maxVal;
-}
 
 void Scale(std::span<double> buffer, double scale) {
   const __m128d factor = _mm_set1_pd(scale);
@@ -116,15 +94,6 @@ void ToPCM16(std::span<const double> block, int16_t* out) {
 
 #else
 
-double PeakMagnitude(std::span<const double> buffer) {
-  double maxVal = 0.0;
-  for (double sample : buffer) {
-    const double absVal = std::fabs(sample);
-    if (absVal > maxVal) maxVal = absVal;
-  }
-  return maxVal;
-}
-
 void Scale(std::span<double> buffer, double scale) {
   for (double& sample : buffer) sample *= scale;
 }
@@ -148,9 +117,6 @@ unsigned PassThreads(size_t samples) {
   return static_cast<unsigned>(std::clamp<size_t>(samples / kSamplesPerThread, 1, usableCores()));
 }
 
-// The largest magnitude that is not NaN is the same whatever order the
-// samples are compared in, so the largest of the shares' peaks is exactly the
-// peak of one scan in buffer order.
 double PeakMagnitudeInParallel(std::span<const double> buffer) {
   const unsigned threads = PassThreads(buffer.size());
   if (threads == 1) return PeakMagnitude(buffer);
@@ -158,9 +124,7 @@ double PeakMagnitudeInParallel(std::span<const double> buffer) {
   ForEachShare(buffer.size(), threads, [&](unsigned share, size_t begin, size_t end) {
     peaks[share] = PeakMagnitude(buffer.subspan(begin, end - begin));
   });
-  double maxVal = 0.0;
-  for (double peak : peaks) maxVal = peak > maxVal ? peak : maxVal;
-  return maxVal;
+  return PeakMagnitude(peaks);
 }
 
 // Each sample gets its one multiplication, whichever thread makes it.
@@ -170,63 +134,105 @@ void ScaleInParallel(std::span<double> buffer, double scale) {
   });
 }
 
-// Scales the mix chunk by chunk on helper threads while the writer converts
-// and writes the chunks before. Every chunk is claimed once from one counter,
-// by a helper or by the writer when it finds the chunk it needs unclaimed, so
-// each sample is multiplied exactly once. When the object goes away every
-// chunk has been scaled, even if the writer stopped early.
-class ScaleAhead {
+// Scales the mix (when a factor is given) and converts it to 16-bit values
+// chunk by chunk on helper threads, into a ring of chunks from which the
+// writer writes block by block; a chunk's place in the ring takes a later
+// chunk once the writer is done with it. Every chunk is claimed once from one
+// counter, so each sample is multiplied exactly once. The writer claims a
+// chunk itself when it finds the one it needs unclaimed, and only one whose
+// place is free, so it never waits for itself. When the object goes away
+// every chunk has been scaled, even if the writer stopped early.
+class ConvertAhead {
  public:
-  ScaleAhead(std::span<double> samples, double scale, unsigned helpers)
+  ConvertAhead(std::span<double> samples, std::optional<double> scale, unsigned helpers)
       : samples_(samples),
         scale_(scale),
         chunks_((samples.size() + kChunkSamples - 1) / kChunkSamples),
+        ringChunks_(std::min(chunks_, kRingChunks)),
+        ring_(std::make_unique_for_overwrite<int16_t[]>(ringChunks_ * kChunkSamples)),
         // At most 8192 flags: the mix is bounded by the header's size fields.
-        scaled_(std::make_unique<std::atomic<bool>[]>(chunks_)),
+        converted_(std::make_unique<std::atomic<bool>[]>(chunks_)),
         helpers_(helpers, [this] {
-          while (ScaleNextChunk()) {
+          while (ConvertNextChunk(chunks_)) {
           }
         }) {}
-  ScaleAhead(const ScaleAhead&) = delete;
-  ScaleAhead& operator=(const ScaleAhead&) = delete;
-  ~ScaleAhead() {
-    while (ScaleNextChunk()) {
+  ConvertAhead(const ConvertAhead&) = delete;
+  ConvertAhead& operator=(const ConvertAhead&) = delete;
+  ~ConvertAhead() {
+    // Nothing more will be written: every place is free, and the chunks
+    // left need only their scaling.
+    stopped_.store(true, std::memory_order_relaxed);
+    released_.store(chunks_, std::memory_order_release);
+    released_.notify_all();
+    while (ConvertNextChunk(chunks_)) {
     }
   }
 
-  // Returns once the sample at `index` and the rest of its chunk are scaled.
-  void AwaitScaled(size_t index) {
-    std::atomic<bool>& scaled = scaled_[index / kChunkSamples];
-    while (!scaled.load(std::memory_order_acquire)) {
-      if (!ScaleNextChunk()) scaled.wait(false, std::memory_order_acquire);
+  // The 16-bit values of `chunk`, once converted; the chunks before it must
+  // have been released.
+  std::span<const int16_t> Await(size_t chunk) {
+    std::atomic<bool>& converted = converted_[chunk];
+    while (!converted.load(std::memory_order_acquire)) {
+      if (!ConvertNextChunk(chunk + ringChunks_)) converted.wait(false, std::memory_order_acquire);
     }
+    return {ring_.get() + chunk % ringChunks_ * kChunkSamples, ChunkSize(chunk)};
+  }
+
+  // The writer is done with `chunk`: its place may take a later one.
+  void Release(size_t chunk) {
+    released_.store(chunk + 1, std::memory_order_release);
+    released_.notify_all();
   }
 
  private:
-  bool ScaleNextChunk() {
-    const size_t chunk = next_.fetch_add(1, std::memory_order_relaxed);
-    if (chunk >= chunks_) return false;
+  size_t ChunkSize(size_t chunk) const {
+    return std::min(kChunkSamples, samples_.size() - chunk * kChunkSamples);
+  }
+
+  // Claims and converts the next chunk if it is before `limit`.
+  bool ConvertNextChunk(size_t limit) {
+    size_t chunk = next_.load(std::memory_order_relaxed);
+    do {
+      if (chunk >= std::min(limit, chunks_)) return false;
+    } while (!next_.compare_exchange_weak(chunk, chunk + 1, std::memory_order_relaxed));
+
+    // The chunk's place last held the chunk a ring earlier.
+    size_t released = released_.load(std::memory_order_acquire);
+    while (released + ringChunks_ <= chunk) {
+      released_.wait(released, std::memory_order_acquire);
+      released = released_.load(std::memory_order_acquire);
+    }
+    const bool convert = !stopped_.load(std::memory_order_relaxed);
+    int16_t* out = ring_.get() + chunk % ringChunks_ * kChunkSamples;
     const size_t begin = chunk * kChunkSamples;
-    Scale(samples_.subspan(begin, std::min(kChunkSamples, samples_.size() - begin)), scale_);
-    scaled_[chunk].store(true, std::memory_order_release);
-    scaled_[chunk].notify_all();
+    const size_t end = begin + ChunkSize(chunk);
+    // Block by block, so that the conversion finds the scaled block in cache.
+    for (size_t i = begin; i < end; i += kBlockSamples) {
+      const std::span<double> block = samples_.subspan(i, std::min(kBlockSamples, end - i));
+      if (scale_) Scale(block, *scale_);
+      if (convert) ToPCM16(block, out + (i - begin));
+    }
+    converted_[chunk].store(true, std::memory_order_release);
+    converted_[chunk].notify_all();
     return true;
   }
 
   const std::span<double> samples_;
-  const double scale_;
+  const std::optional<double> scale_;
   const size_t chunks_;
-  std::unique_ptr<std::atomic<bool>[]> scaled_;
+  const size_t ringChunks_;
+  std::unique_ptr<int16_t[]> ring_;
+  std::unique_ptr<std::atomic<bool>[]> converted_;
   std::atomic<size_t> next_{0};
+  std::atomic<size_t> released_{0};  // chunks the writer is done with, all before this
+  std::atomic<bool> stopped_{false};
   HelperThreads helpers_;  // last, so that it is joined before the rest goes
 };
 
-// The factor that brings the mix to its target peak, or nothing when the mix
-// is empty or too quiet to be amplified.
-std::optional<double> NormalizationFactor(std::span<const double> buffer) {
-  if (buffer.empty()) return std::nullopt;
-  const double maxVal = PeakMagnitudeInParallel(buffer);
-  if (maxVal < kSilenceThreshold) return std::nullopt;
+// The factor that brings a mix with peak `maxVal` to the target peak, or
+// nothing when the mix is empty or too quiet to be amplified.
+std::optional<double> NormalizationFactor(size_t samples, double maxVal) {
+  if (samples == 0 || maxVal < kSilenceThreshold) return std::nullopt;
   return kTargetPeak / maxVal;
 }
 
@@ -285,13 +291,10 @@ class HeaderBytes {
   size_t size_ = 0;
 };
 
-}  // namespace
-
-void Normalize(std::span<double> buffer) {
-  if (auto scale = NormalizationFactor(buffer)) ScaleInParallel(buffer, *scale);
-}
-
-MaybeError Generator::WriteWAV(const std::string& filename, std::span<double> samples) const {
+// Normalises `samples`, whose peak is `peak` when known, and writes them;
+// `peak` is left as the peak of the samples afterwards.
+MaybeError NormalizeAndWrite(double sampleRate, const std::string& filename,
+                             std::span<double> samples, std::optional<double>& peak) {
   const size_t n = samples.size();
   if (n > kMaxSamples) {
     return Error{"write " + filename + ": mix of " + std::to_string(n) +
@@ -301,21 +304,51 @@ MaybeError Generator::WriteWAV(const std::string& filename, std::span<double> sa
   if (!created.ok()) return created.error();
   platform::OutputFile& file = created.value();
 
-  // The normalisation's scaling runs ahead of the conversion on other
-  // threads; every sample gets the same single multiplication as in Normalize.
-  // After a failed write the caller still holds a fully normalised mix.
-  const std::optional<double> scale = NormalizationFactor(samples);
-  std::optional<ScaleAhead> scaling;
-  if (scale) scaling.emplace(samples, *scale, PassThreads(n) - 1);
+  // The normalisation's scaling and the conversion run ahead of the writes
+  // on other threads; every sample gets the same single multiplication as in
+  // Normalize. After a failed write the caller still holds a fully
+  // normalised mix.
+  const double maxVal = peak ? *peak : PeakMagnitudeInParallel(samples);
+  const std::optional<double> scale = NormalizationFactor(n, maxVal);
+  peak = scale ? ScaledPeak(maxVal, *scale) : maxVal;
+  ConvertAhead converting(samples, scale, PassThreads(n) - 1);
 
   MaybeError error = file.WriteAll(HeaderBytes(MakeHeader(sampleRate, n)).bytes());
-  std::array<int16_t, kBlockSamples> int16Buffer;
-  for (size_t i = 0; !error && i < n; i += kBlockSamples) {
-    if (scaling) scaling->AwaitScaled(i);
-    const std::span<const double> block = samples.subspan(i, std::min(kBlockSamples, n - i));
-    ToPCM16(block, int16Buffer.data());
-    error = file.WriteAll(std::as_bytes(std::span(int16Buffer).first(block.size())));
+  for (size_t chunk = 0; !error && chunk * kChunkSamples < n; ++chunk) {
+    const std::span<const int16_t> converted = converting.Await(chunk);
+    for (size_t i = 0; !error && i < converted.size(); i += kBlockSamples) {
+      error = file.WriteAll(std::as_bytes(converted.subspan(i, std::min(kBlockSamples, converted.size() - i))));
+    }
+    converting.Release(chunk);
   }
+  return error;
+}
+
+}  // namespace
+
+void Normalize(std::span<double> buffer) {
+  const std::optional<double> scale = NormalizationFactor(buffer.size(), PeakMagnitudeInParallel(buffer));
+  if (scale) ScaleInParallel(buffer, *scale);
+}
+
+void Normalize(MixBuffer& buffer) {
+  const std::optional<double> peak = buffer.knownPeak();
+  if (!peak) return Normalize(std::span<double>(buffer.data(), buffer.size()));
+  if (const std::optional<double> scale = NormalizationFactor(buffer.size(), *peak)) {
+    ScaleInParallel({buffer.data(), buffer.size()}, *scale);
+    buffer.notePeak(ScaledPeak(*peak, *scale));
+  }
+}
+
+MaybeError Generator::WriteWAV(const std::string& filename, std::span<double> samples) const {
+  std::optional<double> peak;
+  return NormalizeAndWrite(sampleRate, filename, samples, peak);
+}
+
+MaybeError Generator::WriteWAV(const std::string& filename, MixBuffer& samples) const {
+  std::optional<double> peak = samples.knownPeak();
+  MaybeError error = NormalizeAndWrite(sampleRate, filename, {samples.data(), samples.size()}, peak);
+  if (peak) samples.notePeak(*peak);
   return error;
 }
 

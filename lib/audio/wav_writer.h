@@ -10,6 +10,8 @@ namespace vorlo::audio {
 // Scales the mix in place so that its largest magnitude becomes 0.9; a mix
 // whose peak is below 0.0001 is left as it is.
 void Normalize(std::span<double> buffer);
+// The same for a rendered mix, without the search when its peak is known.
+void Normalize(MixBuffer& buffer);
 
 // The 44-byte header of a 16-bit PCM WAV file, field by field.
 struct WAVHeader {

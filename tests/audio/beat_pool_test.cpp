@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,7 +37,7 @@ std::vector<double> addedInTrackOrder(const schema::Song& song, const BeatGrid& 
     const TrackWorker worker(grid, track);
     for (int64_t beat = 0; beat < grid.beats; ++beat) {
       worker.Prepare(beat, note);
-      worker.Add(note, lock, buffer);
+      worker.Add(note, lock, buffer.data());
     }
   }
   return {buffer.begin(), buffer.end()};
@@ -48,6 +50,13 @@ BeatGrid gridOf(const schema::Song& song) {
                   static_cast<int64_t>(static_cast<double>(beats) * samplesPerBeat)};
 }
 
+// The largest magnitude, by one scan of the whole mix.
+double scannedPeak(const std::vector<double>& mix) {
+  double peak = 0;
+  for (double sample : mix) peak = std::max(peak, std::fabs(sample));
+  return peak;
+}
+
 bool sameBits(const std::vector<double>& a, const double* b) {
   return std::memcmp(a.data(), b, a.size() * sizeof(double)) == 0;
 }
@@ -55,19 +64,23 @@ bool sameBits(const std::vector<double>& a, const double* b) {
 // Beats of whole notes, and beats so short that threads take runs of them.
 class BeatPoolTest : public ::testing::TestWithParam<int64_t> {};
 
+// The peak each thread finds in its finished beats must be the peak of the
+// whole mix.
 TEST_P(BeatPoolTest, SumsEveryFrameInTrackOrderOnAnyNumberOfThreads) {
   const int64_t bpm = GetParam();
   const schema::Song song = overlappingSong(6 * bpm / 97, bpm);
   const BeatGrid grid = gridOf(song);
   const std::vector<double> expected = addedInTrackOrder(song, grid);
+  const double expectedPeak = scannedPeak(expected);
   std::vector<TrackWorker> workers;
   for (const schema::Track& track : song.Tracks) workers.emplace_back(grid, track);
 
   for (unsigned threads : {1u, 2u, 3u, 5u, 8u, 16u, 31u}) {
     for (int run = 0; run < 4; ++run) {
       MixBuffer buffer(expected.size());
-      BeatPool(workers, grid, buffer).Run(threads);
+      const double peak = BeatPool(workers, grid, buffer).Run(threads);
       ASSERT_TRUE(sameBits(expected, buffer.data())) << threads << " threads, run " << run;
+      ASSERT_EQ(peak, expectedPeak) << threads << " threads, run " << run;
     }
   }
 }
@@ -88,6 +101,7 @@ TEST(GenerateTest, RepeatedRendersGiveIdenticalBytes) {
     ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(mix.ok());
     ASSERT_EQ(mix.value().size(), expected.size());
+    EXPECT_EQ(mix.value().knownPeak(), scannedPeak(expected)) << "run " << run;
     ASSERT_TRUE(sameBits(expected, mix.value().data())) << "run " << run;
   }
 }

@@ -41,14 +41,20 @@ using vorlo::testing::TempDir;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Normalisation exactly as described: one scan for the peak in buffer order,
-// one factor, one multiplication per sample.
-std::vector<double> NormalizedByFormula(std::vector<double> buffer) {
+// The peak as described: one scan in buffer order.
+double ScannedPeak(const std::vector<double>& buffer) {
   double maxVal = 0;
   for (double sample : buffer) {
     double absVal = std::fabs(sample);
     if (absVal > maxVal) maxVal = absVal;
   }
+  return maxVal;
+}
+
+// Normalisation exactly as described: one scan for the peak in buffer order,
+// one factor, one multiplication per sample.
+std::vector<double> NormalizedByFormula(std::vector<double> buffer) {
+  const double maxVal = ScannedPeak(buffer);
   if (buffer.empty() || maxVal < 0.0001) return buffer;
   const double scale = 0.9 / maxVal;
   for (double& sample : buffer) sample *= scale;
@@ -275,9 +281,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   {0, 29490, -29490, 14745, -14745, 7372, -7372, 0, 14745, 0, -29490}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Long enough to be converted on several threads, in more chunks than the
+// writer holds at once.
 TEST_F(WriteWAVTest, LongMixIsScaledOnceAndWrittenInOrder) {
   std::mt19937_64 rng(13);
-  std::vector<double> mix = RandomMix(rng, (size_t{3} << 20) + 6, 4.0);
+  std::vector<double> mix = RandomMix(rng, (size_t{5} << 20) + 6, 4.0);
   for (size_t i = 5; i < mix.size(); i += 10007) mix[i] = kNaN;
   mix[mix.size() - 2] = 9.0;
   const std::vector<double> normalized = NormalizedByFormula(mix);
@@ -288,6 +296,42 @@ TEST_F(WriteWAVTest, LongMixIsScaledOnceAndWrittenInOrder) {
   for (size_t i = 0; i < normalized.size(); ++i) wrong += written[i] != ConvertedByFormula(normalized[i]);
   EXPECT_EQ(wrong, 0u);
   EXPECT_EQ(writes.size(), 1 + (mix.size() + 8191) / 8192);
+}
+
+// A rendered mix tells its peak, which spares both normalisations their
+// search: the samples, the peak it then tells and the file must be those of
+// the mix that was searched.
+TEST_F(WriteWAVTest, KnownPeakGivesTheSameNormalisationAndFile) {
+  std::mt19937_64 rng(17);
+  const std::vector<std::vector<double>> mixes{
+      {},
+      {2.0, -2.0, 1.0},
+      {0.0000999, -0.00005},
+      {0.0001, -0.00005},
+      {0.0, -0.0},
+      {kNaN, 0.5, -0.25},
+      {0.5, kInf, -0.25, kNaN},
+      RandomMix(rng, 9000, 0.3),
+      RandomMix(rng, (size_t{5} << 20) + 2, 3.0)};
+  for (const std::vector<double>& original : mixes) {
+    std::vector<double> searched = original;
+    Normalize(searched);
+    const std::string expectedFile = WriteAndRead(searched, "searched.wav");
+
+    MixBuffer mix(original.size());
+    std::copy(original.begin(), original.end(), mix.begin());
+    mix.notePeak(ScannedPeak(original));
+    const MixBuffer& view = mix;  // reads that leave the known peak alone
+    Normalize(mix);
+    ASSERT_TRUE(mix.knownPeak().has_value());
+    EXPECT_TRUE(SameBits(*mix.knownPeak(), ScannedPeak({view.begin(), view.end()})));
+    ASSERT_FALSE(generator_.WriteWAV(dir_.Join("known.wav"), mix).has_value());
+    const std::vector<double> samples(view.begin(), view.end());
+    ExpectSameBits(samples, searched);
+    ASSERT_TRUE(mix.knownPeak().has_value());
+    EXPECT_TRUE(SameBits(*mix.knownPeak(), ScannedPeak(searched))) << original.size() << " samples";
+    EXPECT_EQ(ReadWholeFile(dir_.Join("known.wav")), expectedFile) << original.size() << " samples";
+  }
 }
 
 TEST_F(WriteWAVTest, ConversionTruncatesTowardZero) {
@@ -384,8 +428,9 @@ TEST_F(WriteWAVTest, FailedBlockStopsTheWriteAndKeepsWhatWasWritten) {
   small.rlim_cur = kLimit;
 
   std::mt19937_64 rng(5);
-  // A short mix, and one long enough to be scaled on several threads.
-  for (size_t samples : {size_t{3} * 8192, size_t{3} << 20}) {
+  // A short mix, and one long enough to be scaled on several threads, in
+  // more chunks than the writer holds at once.
+  for (size_t samples : {size_t{3} * 8192, size_t{5} << 20}) {
     std::vector<double> mix = RandomMix(rng, samples, 2.0);
     const std::vector<double> normalized = NormalizedByFormula(mix);
     const std::string path = dir_.Join("out.wav");
