@@ -24,6 +24,7 @@ int64_t slotStart(const BeatGrid& grid, int64_t beat) {
 BeatPool::BeatPool(std::span<const TrackWorker> workers, const BeatGrid& grid, MixBuffer& buffer)
     : workers_(workers),
       grid_(grid),
+      buffer_(buffer),
       mix_(buffer.data()),
       // Short beats are taken a run at a time, so that the cost of taking
       // one stays small beside its notes.
@@ -80,12 +81,13 @@ double BeatPool::work(PreparedNote& note) {
       awaitTask(task - 1);
     }
     const int64_t end = std::min(first + beatsPerTask_, grid_.beats);
+    const int64_t from = slotStart(grid_, first);
+    const int64_t to = slotStart(grid_, end);
+    buffer_.MakePagesOf(static_cast<size_t>(2 * from), static_cast<size_t>(2 * to));
     for (int64_t beat = first; beat < end; ++beat) renderBeat(beat, note);
     // The slots of the task's beats are final now: no later beat adds to
     // them, and a note of the beat before that reaches into them was added
     // before this task began. The slots of all beats make up the whole mix.
-    const int64_t from = slotStart(grid_, first);
-    const int64_t to = slotStart(grid_, end);
     peak = std::max(peak, PeakMagnitude({mix_ + 2 * from, static_cast<size_t>(2 * (to - from))}));
     std::atomic<int64_t>& slot = finished_[static_cast<size_t>(task % ring)];
     slot.store(task, std::memory_order_release);

@@ -37,6 +37,7 @@ class BeatPool {
 
   const std::span<const TrackWorker> workers_;
   const BeatGrid& grid_;
+  const MixBuffer& buffer_;
   double* const mix_;
   MixLock mixLock_;
   const int64_t beatsPerTask_;

@@ -95,14 +95,16 @@ Result<MixBuffer> Generator::Generate(schema::Song song) const {
   }
   if (grid.frames == 0) platform::Log("Warning: Zero samples calculated for song");
 
-  buffer.MakePages(usableCores());
-
   // With beats (so a tempo of at least 1) but a slot shorter than one frame,
   // every note's tone is empty: however many beats, the song is silence.
   if (grid.beats == 0 || !(grid.samplesPerBeat >= 1)) return buffer;
 
   if (song.Tracks.empty()) return buffer;
 
+  // Each task's pages are made by the thread that renders it, just before:
+  // beside the other threads' additions and into its own cache. A system
+  // that cannot make pages on request has them all made here instead.
+  if (!buffer.MakesPagesOnRequest()) buffer.MakeAllPages(usableCores());
   std::vector<TrackWorker> workers;
   workers.reserve(song.Tracks.size());
   for (schema::Track& track : song.Tracks) workers.emplace_back(grid, std::move(track));

@@ -61,7 +61,23 @@ MixBuffer::~MixBuffer() {
   if (data_ != nullptr) munmap(data_, mappedBytes_);
 }
 
-void MixBuffer::MakePages(unsigned threads) {
+bool MixBuffer::MakesPagesOnRequest() const {
+  // The kind of advice is checked before the length, so an empty range
+  // tells whether the system knows it.
+  return madvise(data_, 0, MADV_POPULATE_WRITE) == 0;
+}
+
+void MixBuffer::MakePagesOf(size_t begin, size_t end) const {
+  if (begin >= end) return;
+  const auto pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<uintptr_t>(data_ + begin) / pageBytes * pageBytes;
+  const auto last = reinterpret_cast<uintptr_t>(data_ + end);
+  // Made or not, the pages are there to be touched: a failure only leaves
+  // the work to the faults that follow.
+  madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+void MixBuffer::MakeAllPages(unsigned threads) {
   const size_t bytes = size_ * sizeof(double);
   const size_t pageSamples = static_cast<size_t>(sysconf(_SC_PAGESIZE)) / sizeof(double);
   const auto makers = static_cast<unsigned>(

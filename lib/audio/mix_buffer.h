@@ -8,8 +8,8 @@ namespace vorlo::audio {
 // An interleaved stereo mix (left, right, left, ...) of 64-bit samples,
 // all 0 when made. Its memory is mapped straight from the system (in huge
 // pages where offered), so making even a long mix costs no pass over it;
-// MakePages then has the system supply the pages from many threads at once
-// instead of one fault at a time under the renderer's lock.
+// the renderer then has the system supply each stretch's pages before it
+// adds there, instead of one fault at a time under its lock.
 class MixBuffer {
  public:
   MixBuffer() = default;
@@ -21,8 +21,14 @@ class MixBuffer {
   MixBuffer& operator=(const MixBuffer&) = delete;
   ~MixBuffer();
 
+  // Whether the system supplies pages on request (Linux 5.14 on); where it
+  // does not, MakeAllPages serves instead of MakePagesOf.
+  bool MakesPagesOnRequest() const;
+  // Has the system supply the pages that hold samples [begin, end) now. The
+  // samples stay as they are, so any thread may call this at any time.
+  void MakePagesOf(size_t begin, size_t end) const;
   // Touches every page on up to `threads` threads at once.
-  void MakePages(unsigned threads);
+  void MakeAllPages(unsigned threads);
 
   // The largest magnitude among the samples (NaN aside), when known, which
   // spares the normalisation its search: a new mix is all 0, the renderer

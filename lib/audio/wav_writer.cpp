@@ -38,6 +38,10 @@ constexpr size_t kSamplesPerThread = size_t{1} << 19;
 constexpr size_t kChunkSamples = 32 * kBlockSamples;
 // Converted chunks held at once, written or waiting to be: 8 MiB at most.
 constexpr size_t kRingChunks = 16;
+// Threads that scale and convert ahead of the writer. Each does so several
+// times faster than the system takes the writes, so two keep ahead; more
+// only crowd the memory and the scheduler and slow the writes down.
+constexpr unsigned kConvertingHelpers = 2;
 
 // One sample as a 16-bit value: clamped to ±1 (NaN passes), scaled to full
 // scale and truncated toward zero; NaN gives 0.
@@ -311,7 +315,7 @@ MaybeError NormalizeAndWrite(double sampleRate, const std::string& filename,
   const double maxVal = peak ? *peak : PeakMagnitudeInParallel(samples);
   const std::optional<double> scale = NormalizationFactor(n, maxVal);
   peak = scale ? ScaledPeak(maxVal, *scale) : maxVal;
-  ConvertAhead converting(samples, scale, PassThreads(n) - 1);
+  ConvertAhead converting(samples, scale, std::min(PassThreads(n) - 1, kConvertingHelpers));
 
   MaybeError error = file.WriteAll(HeaderBytes(MakeHeader(sampleRate, n)).bytes());
   for (size_t chunk = 0; !error && chunk * kChunkSamples < n; ++chunk) {
