@@ -12,7 +12,16 @@ namespace {
 
 constexpr double framesPerTask = 8192;
 // Half a core's cache: more of a long beat would be evicted before use.
-constexpr int64_t prefetchSamples = 64 * 1024;
+constexpr int64_t cachedSamples = 64 * 1024;
+
+// Reads one value of every cache line of `samples` (volatile, so that the
+// reads are made though nothing uses them).
+void touchLines(const double* samples, int64_t count) {
+  constexpr int64_t perLine = 64 / sizeof(double);
+  for (int64_t i = 0; i < count; i += perLine) {
+    static_cast<void>(*static_cast<const volatile double*>(samples + i));
+  }
+}
 
 // The first frame of a beat's slot, as every track worker computes it.
 int64_t slotStart(const BeatGrid& grid, int64_t beat) {
@@ -96,15 +105,15 @@ double BeatPool::work(PreparedNote& note) {
 }
 
 void BeatPool::renderBeat(int64_t beat, PreparedNote& note) {
-  // The beat's stretch of the mix is fetched into this core's cache while
-  // the first tone is made, so that the additions under the lock find it
-  // there. A prefetch neither reads nor writes the mix.
+  // The beat's stretch of the mix is read into this core's cache before
+  // the first tone is made, outside the lock, so that the additions under
+  // the lock find it there instead of in main memory. No other thread adds
+  // to the stretch meanwhile, so the reads race with nothing.
   const int64_t start = slotStart(grid_, beat);
   if (start >= grid_.frames) return;
   const int64_t frames = std::min(static_cast<int64_t>(grid_.samplesPerBeat), grid_.frames - start);
   const double* region = mix_ + 2 * start;
-  const int64_t fetched = std::min(2 * frames, prefetchSamples);
-  for (int64_t i = 0; i < fetched; i += 64 / sizeof(double)) __builtin_prefetch(region + i, 1, 3);
+  touchLines(region, std::min(2 * frames, cachedSamples));
 
   for (const TrackWorker& worker : workers_) {
     worker.Prepare(beat, note);
