@@ -55,15 +55,20 @@ MaybeError invalidSong(const schema::Song& song, double samplesPerBeat) {
   return std::nullopt;
 }
 
-// Threads for the render: one per core, but none for less than this many
-// track frames of work, and their tone buffers within a bound.
+// Threads for the render: one per core up to eight, but none for less than
+// this many track frames of work, and their tone buffers within a bound.
+// The additions are made one at a time, and a few threads make tones as
+// fast as one adds them: beyond eight, threads only wait for the lock, and
+// their waiting slows its handing over ("large" took 1.27 s on 15 threads,
+// 1.05 s on 8).
 unsigned renderThreads(const BeatGrid& grid, size_t tracks) {
   constexpr double framesPerThread = 1 << 20;
   constexpr double toneBytesInAll = 48 << 20;
+  constexpr double mostThreads = 8;
   const double cores = usableCores();
   const double byWork = static_cast<double>(grid.frames) * static_cast<double>(tracks) / framesPerThread;
   const double byMemory = toneBytesInAll / (grid.samplesPerBeat * sizeof(double));
-  return static_cast<unsigned>(std::clamp(std::min({cores, byWork, byMemory}), 1.0, cores));
+  return static_cast<unsigned>(std::clamp(std::min({cores, mostThreads, byWork, byMemory}), 1.0, cores));
 }
 
 }  // namespace
