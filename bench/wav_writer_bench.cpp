@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -64,6 +65,29 @@ void BM_NormalizeAndWrite(benchmark::State& state) {
   SetFrameCounters(state, frames);
 }
 BENCHMARK(BM_NormalizeAndWrite)->Arg(1 << 16)->Arg(1 << 22)->Arg(1 << 25)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same for a rendered mix, whose peak the renderer found: neither
+// normalisation searches.
+void BM_NormalizeAndWriteRendered(benchmark::State& state) {
+  const int64_t frames = state.range(0);
+  const Generator generator = NewGenerator();
+  const std::vector<double> source = LoudMix(frames);
+  double peak = 0;
+  for (double sample : source) peak = std::max(peak, std::abs(sample));
+  vorlo::audio::MixBuffer mix(source.size());
+  ScratchFile file;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(source.begin(), source.end(), mix.begin());
+    mix.notePeak(peak);
+    ::unlink(file.path().c_str());
+    state.ResumeTiming();
+    Normalize(mix);
+    if (auto error = generator.WriteWAV(file.path(), mix)) state.SkipWithError(error->text.c_str());
+  }
+  SetFrameCounters(state, frames);
+}
+BENCHMARK(BM_NormalizeAndWriteRendered)->Arg(1 << 16)->Arg(1 << 22)->Arg(1 << 25)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Normalize(benchmark::State& state) {
   const int64_t frames = state.range(0);

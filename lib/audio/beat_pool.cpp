@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "lib/audio/helper_threads.h"
@@ -13,6 +15,10 @@ namespace {
 constexpr double framesPerTask = 8192;
 // Half a core's cache: more of a long beat would be evicted before use.
 constexpr int64_t cachedSamples = 64 * 1024;
+// The stretch a page maker makes at a time (one huge page), and how far
+// ahead of the renderer page makers go (256 MiB).
+constexpr size_t pagesSamples = (size_t{2} << 20) / sizeof(double);
+constexpr size_t pagesAhead = 128 * pagesSamples;
 
 // Reads one value of every cache line of `samples` (volatile, so that the
 // reads are made though nothing uses them).
@@ -40,7 +46,7 @@ BeatPool::BeatPool(std::span<const TrackWorker> workers, const BeatGrid& grid, M
       beatsPerTask_(std::max<int64_t>(
           1, static_cast<int64_t>(std::ceil(framesPerTask / grid.samplesPerBeat)))) {}
 
-double BeatPool::Run(unsigned threads) {
+double BeatPool::Run(unsigned threads, unsigned pageMakers) {
   ringSize_ = 4 * size_t{threads};
   finished_.reset(new std::atomic<int64_t>[ringSize_]);
   for (size_t i = 0; i < ringSize_; ++i) finished_[i].store(-1, std::memory_order_relaxed);
@@ -50,6 +56,8 @@ double BeatPool::Run(unsigned threads) {
   // caller instead of inside a pool thread, and no note allocates.
   std::vector<PreparedNote> notes(threads);
   for (PreparedNote& note : notes) note.audioData.reserve(static_cast<size_t>(grid_.samplesPerBeat) + 1);
+
+  HelperThreads pageMaking(pageMakers, [this] { makePages(); });
 
   // Each thread's peak has a place of its own, so no two threads share one.
   std::vector<double> peaks(threads, 0.0);
@@ -62,6 +70,20 @@ double BeatPool::Run(unsigned threads) {
     peaks[0] = work(notes[0]);
   }
   return PeakMagnitude(peaks);
+}
+
+void BeatPool::makePages() {
+  const auto samples = static_cast<size_t>(2 * grid_.frames);
+  for (size_t begin = nextPages_.fetch_add(pagesSamples); begin < samples;
+       begin = nextPages_.fetch_add(pagesSamples)) {
+    // Far enough ahead of the renderer, wait for it.
+    for (;;) {
+      const int64_t beat = std::min(nextTask_.load(std::memory_order_relaxed) * beatsPerTask_, grid_.beats);
+      if (begin < 2 * static_cast<size_t>(slotStart(grid_, beat)) + pagesAhead) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    buffer_.MakePagesOf(begin, std::min(begin + pagesSamples, samples));
+  }
 }
 
 void BeatPool::awaitTask(int64_t task) {

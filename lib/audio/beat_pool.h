@@ -25,12 +25,15 @@ class BeatPool {
   BeatPool(std::span<const TrackWorker> workers, const BeatGrid& grid, MixBuffer& buffer);
 
   // Returns once every note has been added, with the peak of the mix (see
-  // PeakMagnitude). Runs `threads` threads in all, the calling one among them.
-  double Run(unsigned threads);
+  // PeakMagnitude). Runs `threads` threads in all, the calling one among
+  // them, and beside them `pageMakers` threads that have the system make the
+  // mix's pages a little ahead of the renderer.
+  double Run(unsigned threads, unsigned pageMakers = 0);
 
  private:
   // Renders tasks until none is left; returns the peak of their stretches.
   double work(PreparedNote& note);
+  void makePages();
   void renderBeat(int64_t beat, PreparedNote& note);
   // Blocks until `task` (a run of beats) has been rendered in full.
   void awaitTask(int64_t task);
@@ -45,6 +48,7 @@ class BeatPool {
   // Slot s of the ring holds the latest finished task of the form s + k × size.
   std::unique_ptr<std::atomic<int64_t>[]> finished_;
   alignas(64) std::atomic<int64_t> nextTask_{0};
+  alignas(64) std::atomic<size_t> nextPages_{0};  // the next stretch for the page makers
 };
 
 }  // namespace vorlo::audio

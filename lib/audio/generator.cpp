@@ -55,6 +55,13 @@ MaybeError invalidSong(const schema::Song& song, double samplesPerBeat) {
   return std::nullopt;
 }
 
+// With this many tracks or fewer, a frame has so few notes to add that
+// making its page is a large part of its cost, most of all where the memory
+// is fresh to the machine: the cores the renderer leaves idle then make
+// pages ahead of it ("long", 4 tracks: 2.0-2.1 s instead of 2.5-3.6 s after
+// other programs had run; with 16 tracks they slowed "medium" by a tenth).
+constexpr size_t fewTracks = 8;
+
 // Threads for the render: one per core up to eight, but none for less than
 // this many track frames of work, and their tone buffers within a bound.
 // The additions are made one at a time, and a few threads make tones as
@@ -113,7 +120,10 @@ Result<MixBuffer> Generator::Generate(schema::Song song) const {
   std::vector<TrackWorker> workers;
   workers.reserve(song.Tracks.size());
   for (schema::Track& track : song.Tracks) workers.emplace_back(grid, std::move(track));
-  buffer.notePeak(BeatPool(workers, grid, buffer).Run(renderThreads(grid, workers.size())));
+  const unsigned threads = renderThreads(grid, workers.size());
+  const unsigned pageMakers =
+      workers.size() <= fewTracks && buffer.MakesPagesOnRequest() ? usableCores() - threads : 0;
+  buffer.notePeak(BeatPool(workers, grid, buffer).Run(threads, pageMakers));
   return buffer;
 }
 
