@@ -1,8 +1,8 @@
 #include "lib/audio/beat_pool.h"
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -78,7 +78,8 @@ void BeatPool::makePages() {
        begin = nextPages_.fetch_add(pagesSamples)) {
     // Far enough ahead of the renderer, wait for it.
     for (;;) {
-      const int64_t beat = std::min(nextTask_.load(std::memory_order_relaxed) * beatsPerTask_, grid_.beats);
+      const int64_t task = nextTask_.load(std::memory_order_relaxed);
+      const int64_t beat = std::min(task * beatsPerTask_, grid_.beats);
       if (begin < 2 * static_cast<size_t>(slotStart(grid_, beat)) + pagesAhead) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
