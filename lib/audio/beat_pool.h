@@ -15,11 +15,12 @@ namespace vorlo::audio {
 // Runs the track workers as tasks on a pool of threads, one beat at a time
 // per thread (a run of beats where beats are short): the thread that takes a
 // beat makes each track's note of that beat in track order (its tone outside
-// the lock), and adds it under the mix lock before it makes the next. Each frame therefore receives its notes in
-// track order, the same bits on every run and any number of cores; all cores
-// make tones whatever the number of tracks; and a beat's tone and stretch of
-// the mix stay in the cache of the one core that adds every note to it, and
-// that then finds the peak of the finished stretch while it is still there.
+// the lock), and adds it under the mix lock before it makes the next. Each
+// frame therefore receives its notes in track order, the same bits on every
+// run and any number of threads; every thread makes tones whatever the
+// number of tracks; and a beat's tone and stretch of the mix stay in the
+// cache of the one core that adds every note to it, and that then finds the
+// peak of the finished stretch while it is still there.
 class BeatPool {
  public:
   BeatPool(std::span<const TrackWorker> workers, const BeatGrid& grid, MixBuffer& buffer);
