@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "lib/audio/generator.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using vorlo::audio::Generator;
+using vorlo::audio::MixBuffer;
 using vorlo::audio::NewGenerator;
 using vorlo::audio::Normalize;
 
@@ -47,16 +49,22 @@ void SetFrameCounters(benchmark::State& state, int64_t frames) {
   state.SetBytesProcessed(state.iterations() * frames * 2 * static_cast<int64_t>(sizeof(double)));
 }
 
-// The run's order: Normalize, then WriteWAV (which normalises again).
+// The run's order: Normalize, then WriteWAV (which normalises again), on a
+// plain mix, which both search for its peak, and on a rendered one, whose
+// peak the renderer found, so that neither searches.
+template <typename Mix>
 void BM_NormalizeAndWrite(benchmark::State& state) {
   const int64_t frames = state.range(0);
   const Generator generator = NewGenerator();
   const std::vector<double> source = LoudMix(frames);
-  std::vector<double> mix(source.size());
+  double peak = 0;
+  for (double sample : source) peak = std::max(peak, std::abs(sample));
+  Mix mix(source.size());
   ScratchFile file;
   for (auto _ : state) {
     state.PauseTiming();
     std::copy(source.begin(), source.end(), mix.begin());
+    if constexpr (std::is_same_v<Mix, MixBuffer>) mix.notePeak(peak);
     ::unlink(file.path().c_str());  // a run writes a new file
     state.ResumeTiming();
     Normalize(mix);
@@ -64,30 +72,10 @@ void BM_NormalizeAndWrite(benchmark::State& state) {
   }
   SetFrameCounters(state, frames);
 }
-BENCHMARK(BM_NormalizeAndWrite)->Arg(1 << 16)->Arg(1 << 22)->Arg(1 << 25)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same for a rendered mix, whose peak the renderer found: neither
-// normalisation searches.
-void BM_NormalizeAndWriteRendered(benchmark::State& state) {
-  const int64_t frames = state.range(0);
-  const Generator generator = NewGenerator();
-  const std::vector<double> source = LoudMix(frames);
-  double peak = 0;
-  for (double sample : source) peak = std::max(peak, std::abs(sample));
-  vorlo::audio::MixBuffer mix(source.size());
-  ScratchFile file;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::copy(source.begin(), source.end(), mix.begin());
-    mix.notePeak(peak);
-    ::unlink(file.path().c_str());
-    state.ResumeTiming();
-    Normalize(mix);
-    if (auto error = generator.WriteWAV(file.path(), mix)) state.SkipWithError(error->text.c_str());
-  }
-  SetFrameCounters(state, frames);
-}
-BENCHMARK(BM_NormalizeAndWriteRendered)->Arg(1 << 16)->Arg(1 << 22)->Arg(1 << 25)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_NormalizeAndWrite, std::vector<double>)
+    ->Arg(1 << 16)->Arg(1 << 22)->Arg(1 << 25)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_NormalizeAndWrite, MixBuffer)
+    ->Arg(1 << 16)->Arg(1 << 22)->Arg(1 << 25)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Normalize(benchmark::State& state) {
   const int64_t frames = state.range(0);
