@@ -122,7 +122,8 @@ Result<MixBuffer> Generator::Generate(schema::Song song) const {
   workers.reserve(song.Tracks.size());
   for (schema::Track& track : song.Tracks) workers.emplace_back(grid, std::move(track));
   const unsigned threads = renderThreads(grid, workers.size());
-  const unsigned pageMakers = pagesOnRequest && workers.size() <= fewTracks ? usableCores() - threads : 0;
+  const unsigned pageMakers =
+      pagesOnRequest && workers.size() <= fewTracks ? usableCores() - threads : 0;
   buffer.notePeak(BeatPool(workers, grid, buffer).Run(threads, pageMakers));
   return buffer;
 }

@@ -233,11 +233,17 @@ class ConvertAhead {
   HelperThreads helpers_;  // last, so that it is joined before the rest goes
 };
 
-// The factor that brings a mix with peak `maxVal` to the target peak, or
-// nothing when the mix is empty or too quiet to be amplified.
-std::optional<double> NormalizationFactor(size_t samples, double maxVal) {
-  if (samples == 0 || maxVal < kSilenceThreshold) return std::nullopt;
-  return kTargetPeak / maxVal;
+// The factor that brings `samples` to the target peak, or nothing when they
+// are empty or too quiet to be amplified. Their peak is searched for unless
+// `peak` tells it; `peak` then tells the peak once the factor is applied.
+std::optional<double> NormalizationFactor(std::span<const double> samples,
+                                          std::optional<double>& peak) {
+  const double maxVal = peak ? *peak : PeakMagnitudeInParallel(samples);
+  peak = maxVal;
+  if (samples.empty() || maxVal < kSilenceThreshold) return std::nullopt;
+  const double scale = kTargetPeak / maxVal;
+  peak = ScaledPeak(maxVal, scale);
+  return scale;
 }
 
 WAVHeader MakeHeader(double sampleRate, size_t samples) {
@@ -312,16 +318,15 @@ MaybeError NormalizeAndWrite(double sampleRate, const std::string& filename,
   // on other threads; every sample gets the same single multiplication as in
   // Normalize. After a failed write the caller still holds a fully
   // normalised mix.
-  const double maxVal = peak ? *peak : PeakMagnitudeInParallel(samples);
-  const std::optional<double> scale = NormalizationFactor(n, maxVal);
-  peak = scale ? ScaledPeak(maxVal, *scale) : maxVal;
+  const std::optional<double> scale = NormalizationFactor(samples, peak);
   ConvertAhead converting(samples, scale, std::min(PassThreads(n) - 1, kConvertingHelpers));
 
   MaybeError error = file.WriteAll(HeaderBytes(MakeHeader(sampleRate, n)).bytes());
   for (size_t chunk = 0; !error && chunk * kChunkSamples < n; ++chunk) {
     const std::span<const int16_t> converted = converting.Await(chunk);
     for (size_t i = 0; !error && i < converted.size(); i += kBlockSamples) {
-      error = file.WriteAll(std::as_bytes(converted.subspan(i, std::min(kBlockSamples, converted.size() - i))));
+      const size_t block = std::min(kBlockSamples, converted.size() - i);
+      error = file.WriteAll(std::as_bytes(converted.subspan(i, block)));
     }
     converting.Release(chunk);
   }
@@ -331,17 +336,19 @@ MaybeError NormalizeAndWrite(double sampleRate, const std::string& filename,
 }  // namespace
 
 void Normalize(std::span<double> buffer) {
-  const std::optional<double> scale = NormalizationFactor(buffer.size(), PeakMagnitudeInParallel(buffer));
-  if (scale) ScaleInParallel(buffer, *scale);
+  std::optional<double> peak;
+  if (const std::optional<double> scale = NormalizationFactor(buffer, peak)) {
+    ScaleInParallel(buffer, *scale);
+  }
 }
 
 void Normalize(MixBuffer& buffer) {
-  const std::optional<double> peak = buffer.knownPeak();
-  if (!peak) return Normalize(std::span<double>(buffer.data(), buffer.size()));
-  if (const std::optional<double> scale = NormalizationFactor(buffer.size(), *peak)) {
-    ScaleInParallel({buffer.data(), buffer.size()}, *scale);
-    buffer.notePeak(ScaledPeak(*peak, *scale));
+  std::optional<double> peak = buffer.knownPeak();
+  const std::span<double> samples(buffer.data(), buffer.size());
+  if (const std::optional<double> scale = NormalizationFactor(samples, peak)) {
+    ScaleInParallel(samples, *scale);
   }
+  buffer.notePeak(*peak);
 }
 
 MaybeError Generator::WriteWAV(const std::string& filename, std::span<double> samples) const {
