@@ -300,7 +300,8 @@ TEST_F(WriteWAVTest, LongMixIsScaledOnceAndWrittenInOrder) {
 
 // A rendered mix tells its peak, which spares both normalisations their
 // search: the samples, the peak it then tells and the file must be those of
-// the mix that was searched.
+// the mix that was searched. A mix whose peak was forgotten is searched once,
+// by Normalize, which then tells the peak to WriteWAV.
 TEST_F(WriteWAVTest, KnownPeakGivesTheSameNormalisationAndFile) {
   std::mt19937_64 rng(17);
   const std::vector<std::vector<double>> mixes{
@@ -313,24 +314,26 @@ TEST_F(WriteWAVTest, KnownPeakGivesTheSameNormalisationAndFile) {
       {0.5, kInf, -0.25, kNaN},
       RandomMix(rng, 9000, 0.3),
       RandomMix(rng, (size_t{5} << 20) + 2, 3.0)};
-  for (const std::vector<double>& original : mixes) {
-    std::vector<double> searched = original;
-    Normalize(searched);
-    const std::string expectedFile = WriteAndRead(searched, "searched.wav");
+  for (bool noted : {true, false}) {
+    for (const std::vector<double>& original : mixes) {
+      std::vector<double> searched = original;
+      Normalize(searched);
+      const std::string expectedFile = WriteAndRead(searched, "searched.wav");
 
-    MixBuffer mix(original.size());
-    std::copy(original.begin(), original.end(), mix.begin());
-    mix.notePeak(ScannedPeak(original));
-    const MixBuffer& view = mix;  // reads that leave the known peak alone
-    Normalize(mix);
-    ASSERT_TRUE(mix.knownPeak().has_value());
-    EXPECT_TRUE(SameBits(*mix.knownPeak(), ScannedPeak({view.begin(), view.end()})));
-    ASSERT_FALSE(generator_.WriteWAV(dir_.Join("known.wav"), mix).has_value());
-    const std::vector<double> samples(view.begin(), view.end());
-    ExpectSameBits(samples, searched);
-    ASSERT_TRUE(mix.knownPeak().has_value());
-    EXPECT_TRUE(SameBits(*mix.knownPeak(), ScannedPeak(searched))) << original.size() << " samples";
-    EXPECT_EQ(ReadWholeFile(dir_.Join("known.wav")), expectedFile) << original.size() << " samples";
+      MixBuffer mix(original.size());
+      std::copy(original.begin(), original.end(), mix.begin());  // forgets the peak
+      if (noted) mix.notePeak(ScannedPeak(original));
+      const MixBuffer& view = mix;  // reads that leave the known peak alone
+      Normalize(mix);
+      ASSERT_TRUE(mix.knownPeak().has_value());
+      EXPECT_TRUE(SameBits(*mix.knownPeak(), ScannedPeak({view.begin(), view.end()})));
+      ASSERT_FALSE(generator_.WriteWAV(dir_.Join("known.wav"), mix).has_value());
+      const std::vector<double> samples(view.begin(), view.end());
+      ExpectSameBits(samples, searched);
+      ASSERT_TRUE(mix.knownPeak().has_value());
+      EXPECT_TRUE(SameBits(*mix.knownPeak(), ScannedPeak(searched))) << original.size();
+      EXPECT_EQ(ReadWholeFile(dir_.Join("known.wav")), expectedFile) << original.size();
+    }
   }
 }
 
