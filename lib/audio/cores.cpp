@@ -15,4 +15,9 @@ unsigned usableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+unsigned passThreads(size_t samples) {
+  constexpr size_t samplesPerThread = size_t{1} << 19;
+  return static_cast<unsigned>(std::clamp<size_t>(samples / samplesPerThread, 1, usableCores()));
+}
+
 }  // namespace vorlo::audio

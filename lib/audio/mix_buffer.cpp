@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "lib/audio/helper_threads.h"
+#include "lib/audio/scale.h"
 
 namespace vorlo::audio {
 namespace {
@@ -44,7 +45,9 @@ MixBuffer::MixBuffer(MixBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       mappedBytes_(std::exchange(other.mappedBytes_, 0)),
-      knownPeak_(std::exchange(other.knownPeak_, 0.0)) {}
+      knownPeak_(std::exchange(other.knownPeak_, 0.0)),
+      scalePending_(other.scalePending_.exchange(false)),
+      pendingScale_(std::exchange(other.pendingScale_, 1.0)) {}
 
 MixBuffer& MixBuffer::operator=(MixBuffer&& other) noexcept {
   if (this != &other) {
@@ -53,12 +56,35 @@ MixBuffer& MixBuffer::operator=(MixBuffer&& other) noexcept {
     size_ = std::exchange(other.size_, 0);
     mappedBytes_ = std::exchange(other.mappedBytes_, 0);
     knownPeak_ = std::exchange(other.knownPeak_, 0.0);
+    scalePending_.store(other.scalePending_.exchange(false));
+    pendingScale_ = std::exchange(other.pendingScale_, 1.0);
   }
   return *this;
 }
 
 MixBuffer::~MixBuffer() {
   if (data_ != nullptr) munmap(data_, mappedBytes_);
+}
+
+void MixBuffer::ScaleLater(double scale) {
+  settled();
+  const std::lock_guard lock(scaling_);
+  pendingScale_ = scale;
+  scalePending_.store(true, std::memory_order_release);
+}
+
+std::optional<double> MixBuffer::TakePendingScale() {
+  const std::lock_guard lock(scaling_);
+  if (!scalePending_.load(std::memory_order_relaxed)) return std::nullopt;
+  scalePending_.store(false, std::memory_order_relaxed);
+  return std::exchange(pendingScale_, 1.0);
+}
+
+void MixBuffer::applyPendingScale() const {
+  const std::lock_guard lock(scaling_);
+  if (!scalePending_.load(std::memory_order_relaxed)) return;  // another thread was first
+  ScaleInParallel({data_, size_}, pendingScale_);
+  scalePending_.store(false, std::memory_order_release);
 }
 
 bool MixBuffer::MakesPagesOnRequest() const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <optional>
 
 namespace vorlo::audio {
@@ -37,27 +39,46 @@ class MixBuffer {
   std::optional<double> knownPeak() const { return knownPeak_; }
   void notePeak(double peak) { knownPeak_ = peak; }
 
-  double* data() { return forgetPeak(data_); }
-  const double* data() const { return data_; }
+  // Multiplies every sample by `scale` when next they are read or changed,
+  // so that the writer can apply a normalisation in its own pass over the
+  // mix instead of in one more: each access below applies it first (once,
+  // whichever thread comes first). A factor that is pending still is
+  // applied now.
+  void ScaleLater(double scale);
+  // Hands the pending factor to the caller, who applies it: the samples are
+  // then accessed as they are.
+  std::optional<double> TakePendingScale();
+
+  double* data() { return forgetPeak(settled()); }
+  const double* data() const { return settled(); }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  double& operator[](size_t i) { return forgetPeak(data_)[i]; }
-  const double& operator[](size_t i) const { return data_[i]; }
-  double* begin() { return forgetPeak(data_); }
-  double* end() { return forgetPeak(data_) + size_; }
-  const double* begin() const { return data_; }
-  const double* end() const { return data_ + size_; }
+  double& operator[](size_t i) { return forgetPeak(settled())[i]; }
+  const double& operator[](size_t i) const { return settled()[i]; }
+  double* begin() { return forgetPeak(settled()); }
+  double* end() { return forgetPeak(settled()) + size_; }
+  const double* begin() const { return settled(); }
+  const double* end() const { return settled() + size_; }
 
  private:
   double* forgetPeak(double* samples) {
     knownPeak_.reset();
     return samples;
   }
+  // The samples, with any pending factor applied.
+  double* settled() const {
+    if (scalePending_.load(std::memory_order_acquire)) applyPendingScale();
+    return data_;
+  }
+  void applyPendingScale() const;
 
   double* data_ = nullptr;
   size_t size_ = 0;
   size_t mappedBytes_ = 0;
   std::optional<double> knownPeak_ = 0.0;
+  mutable std::mutex scaling_;  // held while a pending factor is applied or set
+  mutable std::atomic<bool> scalePending_{false};
+  double pendingScale_ = 1.0;
 };
 
 }  // namespace vorlo::audio

@@ -1,10 +1,14 @@
 #include "lib/audio/peak.h"
 
 #include <cmath>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "lib/audio/cores.h"
+#include "lib/audio/helper_threads.h"
 
 namespace vorlo::audio {
 
@@ -48,6 +52,16 @@ double PeakMagnitude(std::span<const double> samples) {
 }
 
 #endif
+
+double PeakMagnitudeInParallel(std::span<const double> samples) {
+  const unsigned threads = passThreads(samples.size());
+  if (threads == 1) return PeakMagnitude(samples);
+  std::vector<double> peaks(threads, 0.0);
+  ForEachShare(samples.size(), threads, [&](unsigned share, size_t begin, size_t end) {
+    peaks[share] = PeakMagnitude(samples.subspan(begin, end - begin));
+  });
+  return PeakMagnitude(peaks);
+}
 
 double ScaledPeak(double peak, double scale) { return std::isinf(peak) ? 0.0 : peak * scale; }
 

@@ -10,6 +10,9 @@ namespace vorlo::audio {
 // so the peaks of parts combine into the peak of the whole.
 double PeakMagnitude(std::span<const double> samples);
 
+// The same, in shares on several threads (see passThreads).
+double PeakMagnitudeInParallel(std::span<const double> samples);
+
 // The peak of samples whose peak was `peak` once each has been multiplied
 // by `scale`, the normalising factor 0.9 ÷ `peak`: rounding keeps the order
 // of magnitudes, so the largest product is that of the largest sample. An

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -17,6 +18,7 @@
 #include "lib/audio/cores.h"
 #include "lib/audio/helper_threads.h"
 #include "lib/audio/peak.h"
+#include "lib/audio/scale.h"
 #include "lib/platform/file.h"
 
 namespace vorlo::audio {
@@ -30,9 +32,6 @@ constexpr mode_t kFileMode = 0666;
 constexpr size_t kHeaderBytes = 44;
 // The largest mix whose size fits the header: 36 + 2 × N must not pass 2^32 − 1.
 constexpr size_t kMaxSamples = 2147483629;
-// A pass over less mix than this (4 MiB) per thread is not worth a thread:
-// the passes are bound by memory bandwidth, not by arithmetic.
-constexpr size_t kSamplesPerThread = size_t{1} << 19;
 // The unit in which helpers scale and convert ahead of the writer: 32 blocks
 // (2 MiB of mix, 512 KiB converted).
 constexpr size_t kChunkSamples = 32 * kBlockSamples;
@@ -57,21 +56,9 @@ int16_t ToPCM16(double sample) {
 
 #if defined(__SSE2__)
 
-// The loops below are written out in SSE2 (part of every x86-64), because the
+// The conversion is written out in SSE2 (part of every x86-64), because the
 // compiler will not vectorise comparisons that may meet NaN. Each operation
 // is the exact counterpart of the scalar formula, so results match bit for bit.
-
-void Scale(std::span<double> buffer, double scale) {
-  const __m128d factor = _mm_set1_pd(scale);
-  double* data = buffer.data();
-  const size_t n = buffer.size();
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    _mm_storeu_pd(data + i, _mm_mul_pd(_mm_loadu_pd(data + i), factor));
-    _mm_storeu_pd(data + i + 2, _mm_mul_pd(_mm_loadu_pd(data + i + 2), factor));
-  }
-  for (; i < n; ++i) data[i] *= scale;
-}
 
 // Two samples to two 32-bit values, as ToPCM16 does.
 inline __m128i ToPCM32Pair(const double* samples) {
@@ -98,10 +85,6 @@ void ToPCM16(std::span<const double> block, int16_t* out) {
 
 #else
 
-void Scale(std::span<double> buffer, double scale) {
-  for (double& sample : buffer) sample *= scale;
-}
-
 // The samples as 16-bit values in little-endian order, whatever the host's.
 void ToPCM16(std::span<const double> block, int16_t* out) {
   for (size_t i = 0; i < block.size(); ++i) {
@@ -116,29 +99,7 @@ void ToPCM16(std::span<const double> block, int16_t* out) {
 
 #endif
 
-// Threads for one pass over `samples` values, the calling one included.
-unsigned PassThreads(size_t samples) {
-  return static_cast<unsigned>(std::clamp<size_t>(samples / kSamplesPerThread, 1, usableCores()));
-}
-
-double PeakMagnitudeInParallel(std::span<const double> buffer) {
-  const unsigned threads = PassThreads(buffer.size());
-  if (threads == 1) return PeakMagnitude(buffer);
-  std::vector<double> peaks(threads, 0.0);
-  ForEachShare(buffer.size(), threads, [&](unsigned share, size_t begin, size_t end) {
-    peaks[share] = PeakMagnitude(buffer.subspan(begin, end - begin));
-  });
-  return PeakMagnitude(peaks);
-}
-
-// Each sample gets its one multiplication, whichever thread makes it.
-void ScaleInParallel(std::span<double> buffer, double scale) {
-  ForEachShare(buffer.size(), PassThreads(buffer.size()), [&](unsigned, size_t begin, size_t end) {
-    Scale(buffer.subspan(begin, end - begin), scale);
-  });
-}
-
-// Scales the mix (when a factor is given) and converts it to 16-bit values
+// Scales the mix by each of the given factors in turn and converts it to 16-bit values
 // chunk by chunk on helper threads, into a ring of chunks from which the
 // writer writes block by block; a chunk's place in the ring takes a later
 // chunk once the writer is done with it. Every chunk is claimed once from one
@@ -148,9 +109,9 @@ void ScaleInParallel(std::span<double> buffer, double scale) {
 // every chunk has been scaled, even if the writer stopped early.
 class ConvertAhead {
  public:
-  ConvertAhead(std::span<double> samples, std::optional<double> scale, unsigned helpers)
+  ConvertAhead(std::span<double> samples, std::vector<double> scales, unsigned helpers)
       : samples_(samples),
-        scale_(scale),
+        scales_(std::move(scales)),
         chunks_((samples.size() + kChunkSamples - 1) / kChunkSamples),
         ringChunks_(std::min(chunks_, kRingChunks)),
         ring_(std::make_unique_for_overwrite<int16_t[]>(ringChunks_ * kChunkSamples)),
@@ -213,7 +174,7 @@ class ConvertAhead {
     // Block by block, so that the conversion finds the scaled block in cache.
     for (size_t i = begin; i < end; i += kBlockSamples) {
       const std::span<double> block = samples_.subspan(i, std::min(kBlockSamples, end - i));
-      if (scale_) Scale(block, *scale_);
+      for (double scale : scales_) Scale(block, scale);
       if (convert) ToPCM16(block, out + (i - begin));
     }
     converted_[chunk].store(true, std::memory_order_release);
@@ -222,7 +183,7 @@ class ConvertAhead {
   }
 
   const std::span<double> samples_;
-  const std::optional<double> scale_;
+  const std::vector<double> scales_;
   const size_t chunks_;
   const size_t ringChunks_;
   std::unique_ptr<int16_t[]> ring_;
@@ -301,26 +262,36 @@ class HeaderBytes {
   size_t size_ = 0;
 };
 
-// Normalises `samples`, whose peak is `peak` when known, and writes them;
-// `peak` is left as the peak of the samples afterwards.
-MaybeError NormalizeAndWrite(double sampleRate, const std::string& filename,
-                             std::span<double> samples, std::optional<double>& peak) {
-  const size_t n = samples.size();
-  if (n > kMaxSamples) {
-    return Error{"write " + filename + ": mix of " + std::to_string(n) +
+// The file for a mix of `samples` values, created (or truncated) only when
+// a WAV header can tell the mix's size.
+Result<platform::OutputFile> CreateFor(const std::string& filename, size_t samples) {
+  if (samples > kMaxSamples) {
+    return Error{"write " + filename + ": mix of " + std::to_string(samples) +
                  " samples is too large for a WAV file (at most " + std::to_string(kMaxSamples) + ")"};
   }
-  auto created = platform::OutputFile::Create(filename, kFileMode);
-  if (!created.ok()) return created.error();
-  platform::OutputFile& file = created.value();
+  return platform::OutputFile::Create(filename, kFileMode);
+}
 
-  // The normalisation's scaling and the conversion run ahead of the writes
-  // on other threads; every sample gets the same single multiplication as in
-  // Normalize. After a failed write the caller still holds a fully
-  // normalised mix.
-  const std::optional<double> scale = NormalizationFactor(samples, peak);
-  ConvertAhead converting(samples, scale, std::min(PassThreads(n) - 1, kConvertingHelpers));
+// Writes `samples` into `file` once they are scaled by `earlier`, a factor
+// an earlier normalisation left to apply (see MixBuffer::ScaleLater), and
+// normalised. `peak` is their peak once scaled by `earlier`, when known, and
+// is left as their peak afterwards.
+MaybeError NormalizeAndWrite(double sampleRate, platform::OutputFile& file, std::span<double> samples,
+                             std::optional<double> earlier, std::optional<double>& peak) {
+  if (earlier && !peak) {  // the search needs the values as they are to be
+    ScaleInParallel(samples, *earlier);
+    earlier.reset();
+  }
+  std::vector<double> scales;
+  if (earlier) scales.push_back(*earlier);
+  if (const std::optional<double> scale = NormalizationFactor(samples, peak)) scales.push_back(*scale);
 
+  // The scaling and the conversion run ahead of the writes on other
+  // threads; every sample gets the same multiplications, in the same order,
+  // as in one Normalize after another. After a failed write the caller
+  // still holds a fully normalised mix.
+  const size_t n = samples.size();
+  ConvertAhead converting(samples, std::move(scales), std::min(passThreads(n) - 1, kConvertingHelpers));
   MaybeError error = file.WriteAll(HeaderBytes(MakeHeader(sampleRate, n)).bytes());
   for (size_t chunk = 0; !error && chunk * kChunkSamples < n; ++chunk) {
     const std::span<const int16_t> converted = converting.Await(chunk);
@@ -342,23 +313,31 @@ void Normalize(std::span<double> buffer) {
   }
 }
 
+// The scaling is left to the buffer, which applies it when the samples are
+// next accessed, or to WriteWAV, which applies it in its own pass.
 void Normalize(MixBuffer& buffer) {
   std::optional<double> peak = buffer.knownPeak();
-  const std::span<double> samples(buffer.data(), buffer.size());
-  if (const std::optional<double> scale = NormalizationFactor(samples, peak)) {
-    ScaleInParallel(samples, *scale);
+  const MixBuffer& samples = buffer;  // a read, which leaves the known peak alone
+  if (const std::optional<double> scale = NormalizationFactor({samples.data(), samples.size()}, peak)) {
+    buffer.ScaleLater(*scale);
   }
   buffer.notePeak(*peak);
 }
 
 MaybeError Generator::WriteWAV(const std::string& filename, std::span<double> samples) const {
+  auto created = CreateFor(filename, samples.size());
+  if (!created.ok()) return created.error();
   std::optional<double> peak;
-  return NormalizeAndWrite(sampleRate, filename, samples, peak);
+  return NormalizeAndWrite(sampleRate, created.value(), samples, std::nullopt, peak);
 }
 
 MaybeError Generator::WriteWAV(const std::string& filename, MixBuffer& samples) const {
+  auto created = CreateFor(filename, samples.size());
+  if (!created.ok()) return created.error();
+  const std::optional<double> earlier = samples.TakePendingScale();
   std::optional<double> peak = samples.knownPeak();
-  MaybeError error = NormalizeAndWrite(sampleRate, filename, {samples.data(), samples.size()}, peak);
+  MaybeError error =
+      NormalizeAndWrite(sampleRate, created.value(), {samples.data(), samples.size()}, earlier, peak);
   if (peak) samples.notePeak(*peak);
   return error;
 }

@@ -15,6 +15,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -298,11 +300,22 @@ TEST_F(WriteWAVTest, LongMixIsScaledOnceAndWrittenInOrder) {
   EXPECT_EQ(writes.size(), 1 + (mix.size() + 8191) / 8192);
 }
 
+// A rendered mix as the renderer hands it over: `samples`, with their peak
+// told when `noted`.
+MixBuffer RenderedMix(const std::vector<double>& samples, bool noted) {
+  MixBuffer mix(samples.size());
+  std::copy(samples.begin(), samples.end(), mix.begin());  // forgets the peak
+  if (noted) mix.notePeak(ScannedPeak(samples));
+  return mix;
+}
+
 // A rendered mix tells its peak, which spares both normalisations their
-// search: the samples, the peak it then tells and the file must be those of
-// the mix that was searched. A mix whose peak was forgotten is searched once,
-// by Normalize, which then tells the peak to WriteWAV.
-TEST_F(WriteWAVTest, KnownPeakGivesTheSameNormalisationAndFile) {
+// search, and Normalize leaves its scaling to the next access or to WriteWAV:
+// the samples, the peak the mix then tells and the file must be those of the
+// mix that was searched and scaled at once, whether or not the samples are
+// read in between. A mix whose peak was forgotten is searched once, by
+// Normalize, which then tells the peak to WriteWAV.
+TEST_F(WriteWAVTest, KnownPeakAndLaterScalingGiveTheSameNormalisationAndFile) {
   std::mt19937_64 rng(17);
   const std::vector<std::vector<double>> mixes{
       {},
@@ -315,26 +328,67 @@ TEST_F(WriteWAVTest, KnownPeakGivesTheSameNormalisationAndFile) {
       RandomMix(rng, 9000, 0.3),
       RandomMix(rng, (size_t{5} << 20) + 2, 3.0)};
   for (bool noted : {true, false}) {
-    for (const std::vector<double>& original : mixes) {
-      std::vector<double> searched = original;
-      Normalize(searched);
-      const std::string expectedFile = WriteAndRead(searched, "searched.wav");
+    for (bool readBetween : {true, false}) {
+      for (const std::vector<double>& original : mixes) {
+        std::vector<double> searched = original;
+        Normalize(searched);
+        const std::vector<double> once = searched;
+        const std::string expectedFile = WriteAndRead(searched, "searched.wav");
 
-      MixBuffer mix(original.size());
-      std::copy(original.begin(), original.end(), mix.begin());  // forgets the peak
-      if (noted) mix.notePeak(ScannedPeak(original));
-      const MixBuffer& view = mix;  // reads that leave the known peak alone
-      Normalize(mix);
-      ASSERT_TRUE(mix.knownPeak().has_value());
-      EXPECT_TRUE(SameBits(*mix.knownPeak(), ScannedPeak({view.begin(), view.end()})));
-      ASSERT_FALSE(generator_.WriteWAV(dir_.Join("known.wav"), mix).has_value());
-      const std::vector<double> samples(view.begin(), view.end());
-      ExpectSameBits(samples, searched);
-      ASSERT_TRUE(mix.knownPeak().has_value());
-      EXPECT_TRUE(SameBits(*mix.knownPeak(), ScannedPeak(searched))) << original.size();
-      EXPECT_EQ(ReadWholeFile(dir_.Join("known.wav")), expectedFile) << original.size();
+        MixBuffer mix = RenderedMix(original, noted);
+        const MixBuffer& view = mix;  // reads that leave the known peak alone
+        Normalize(mix);
+        ASSERT_TRUE(mix.knownPeak().has_value());
+        if (readBetween) {
+          ExpectSameBits({view.begin(), view.end()}, once);
+          EXPECT_TRUE(SameBits(*mix.knownPeak(), ScannedPeak(once)));
+        }
+        ASSERT_FALSE(generator_.WriteWAV(dir_.Join("known.wav"), mix).has_value());
+        ExpectSameBits({view.begin(), view.end()}, searched);
+        ASSERT_TRUE(mix.knownPeak().has_value());
+        EXPECT_TRUE(SameBits(*mix.knownPeak(), ScannedPeak(searched))) << original.size();
+        EXPECT_EQ(ReadWholeFile(dir_.Join("known.wav")), expectedFile) << original.size();
+      }
     }
   }
+}
+
+// Whatever stops WriteWAV, the caller holds what the normalisations made:
+// Normalize's alone when the file cannot be created, both when a write fails.
+TEST_F(WriteWAVTest, LaterScalingSurvivesAFailedWrite) {
+  std::mt19937_64 rng(19);
+  const std::vector<double> original = RandomMix(rng, (size_t{1} << 20) + 2, 3.0);
+  const std::vector<double> once = NormalizedByFormula(original);
+  const std::vector<double> twice = NormalizedByFormula(once);
+  for (const auto& [path, expected] : {std::pair{dir_.path(), once}, std::pair{std::string("/dev/full"), twice}}) {
+    MixBuffer mix = RenderedMix(original, true);
+    Normalize(mix);
+    ASSERT_TRUE(generator_.WriteWAV(path, mix).has_value()) << path;
+    const MixBuffer& view = mix;
+    ExpectSameBits({view.begin(), view.end()}, expected);
+  }
+}
+
+// The first of several threads that read a mix whose scaling is pending
+// applies it, once; every one of them reads the scaled samples.
+TEST(MixBufferTest, PendingScalingIsAppliedOnceForConcurrentReaders) {
+  std::mt19937_64 rng(23);
+  const std::vector<double> original = RandomMix(rng, (size_t{1} << 21) + 2, 3.0);
+  const std::vector<double> expected = NormalizedByFormula(original);
+  MixBuffer mix = RenderedMix(original, true);
+  Normalize(mix);
+  const MixBuffer& view = mix;
+  std::vector<double> seen(8);
+  {
+    std::vector<std::jthread> readers;
+    for (size_t i = 0; i < seen.size(); ++i) {
+      readers.emplace_back([&view, &seen, i] { seen[i] = view[view.size() - 1 - i]; });
+    }
+  }
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_TRUE(SameBits(seen[i], expected[expected.size() - 1 - i])) << i;
+  }
+  ExpectSameBits({view.begin(), view.end()}, expected);
 }
 
 TEST_F(WriteWAVTest, ConversionTruncatesTowardZero) {
