@@ -62,16 +62,25 @@ MaybeError invalidSong(const schema::Song& song, double samplesPerBeat) {
 // other programs had run; with 16 tracks they slowed "medium" by a tenth).
 constexpr size_t fewTracks = 8;
 
-// Threads for the render: one per core up to eight, but none for less than
-// this many track frames of work, and their tone buffers within a bound.
-// The additions are made one at a time, and a few threads make tones as
-// fast as one adds them: beyond eight, threads only wait for the lock, and
-// their waiting slows its handing over ("large" took 1.27 s on 15 threads,
-// 1.05 s on 8).
+// Threads for the render: enough to keep the lock busy and, beside it, to
+// make the mix's pages, but none for less than this many track frames of
+// work, and their tone buffers within a bound. The additions are made one at
+// a time, and about four threads make tones as fast as one adds them; the
+// rest of a thread's time goes to making its stretch's pages, whose cost per
+// frame does not grow with the tracks while the additions' does. So threads
+// beyond four pay off with few tracks and only wait for the lock with many,
+// where their waiting slows its handing over ("large", 64 tracks: 1.27 s on
+// 15 threads, 1.05 s on 8, 0.96-1.01 s on 6; "medium", 16 tracks, on fresh
+// memory: 0.13-0.14 s on 12, 0.15-0.19 s on 8). Songs of few tracks also
+// have page makers on the cores left idle, so they keep to eight.
 unsigned renderThreads(const BeatGrid& grid, size_t tracks) {
   constexpr double framesPerThread = 1 << 20;
   constexpr double toneBytesInAll = 48 << 20;
-  constexpr double mostThreads = 8;
+  constexpr double threadsForTones = 4;
+  constexpr double tracksPerPageThread = 128;
+  const double mostThreads = tracks <= fewTracks
+                                 ? 8
+                                 : threadsForTones + tracksPerPageThread / static_cast<double>(tracks);
   const double cores = usableCores();
   const double byWork = static_cast<double>(grid.frames) * static_cast<double>(tracks) / framesPerThread;
   const double byMemory = toneBytesInAll / (grid.samplesPerBeat * sizeof(double));

@@ -42,8 +42,7 @@ class MixBuffer {
   // Multiplies every sample by `scale` when next they are read or changed,
   // so that the writer can apply a normalisation in its own pass over the
   // mix instead of in one more: each access below applies it first (once,
-  // whichever thread comes first). A factor that is pending still is
-  // applied now.
+  // whichever thread comes first). A factor already pending is applied now.
   void ScaleLater(double scale);
   // Hands the pending factor to the caller, who applies it: the samples are
   // then accessed as they are.
