@@ -62,7 +62,7 @@ def main():
     if not args.no_peers and shutil.which("sox") and shutil.which("csound"):
         peers = {"sox": None, "csound": None}
 
-    print("cores: %d; scratch: %s" % (os.cpu_count(), work))
+    print("cores: %d; scratch: %s" % (len(os.sched_getaffinity(0)), work))
     header = "%-7s %11s %9s %9s %8s" % ("song", "frames", "vorlo s", "peak MiB", "bound")
     for peer in peers:
         header += " %9s %7s" % (peer + " s", "ratio")
