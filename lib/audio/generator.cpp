@@ -70,8 +70,8 @@ constexpr size_t fewTracks = 8;
 // frame does not grow with the tracks while the additions' does. So threads
 // beyond four pay off with few tracks and only wait for the lock with many,
 // where their waiting slows its handing over ("large", 64 tracks: 1.27 s on
-// 15 threads, 1.05 s on 8, 0.96-1.01 s on 6; "medium", 16 tracks, on fresh
-// memory: 0.13-0.14 s on 12, 0.15-0.19 s on 8). Songs of few tracks also
+// 15 threads, 1.05-1.14 s on 8, 0.96-1.09 s on 6; "medium", 16 tracks, on
+// fresh memory: 0.13-0.15 s on 12, 0.15-0.19 s on 8). Songs of few tracks also
 // have page makers on the cores left idle, so they keep to eight.
 unsigned renderThreads(const BeatGrid& grid, size_t tracks) {
   constexpr double framesPerThread = 1 << 20;

@@ -99,14 +99,15 @@ void ToPCM16(std::span<const double> block, int16_t* out) {
 
 #endif
 
-// Scales the mix by each of the given factors in turn and converts it to 16-bit values
-// chunk by chunk on helper threads, into a ring of chunks from which the
-// writer writes block by block; a chunk's place in the ring takes a later
-// chunk once the writer is done with it. Every chunk is claimed once from one
-// counter, so each sample is multiplied exactly once. The writer claims a
-// chunk itself when it finds the one it needs unclaimed, and only one whose
-// place is free, so it never waits for itself. When the object goes away
-// every chunk has been scaled, even if the writer stopped early.
+// Scales the mix by each of the given factors in turn and converts it to
+// 16-bit values chunk by chunk on helper threads, into a ring of chunks from
+// which the writer writes block by block; a chunk's place in the ring takes a
+// later chunk once the writer is done with it. Every chunk is claimed once
+// from one counter, so each sample is multiplied by each factor exactly once,
+// in the order given. The writer claims a chunk itself when it finds the one
+// it needs unclaimed, and only one whose place is free, so it never waits for
+// itself. When the object goes away every chunk has been scaled, even if the
+// writer stopped early.
 class ConvertAhead {
  public:
   ConvertAhead(std::span<double> samples, std::vector<double> scales, unsigned helpers)
