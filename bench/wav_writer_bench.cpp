@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib/audio/generator.h"
+#include "lib/audio/peak.h"
 #include "lib/audio/wav_writer.h"
 
 namespace {
@@ -20,6 +21,7 @@ using vorlo::audio::Generator;
 using vorlo::audio::MixBuffer;
 using vorlo::audio::NewGenerator;
 using vorlo::audio::Normalize;
+using vorlo::audio::PeakMagnitude;
 
 // A loud stereo mix of `frames` frames, so that both normalisations scale.
 std::vector<double> LoudMix(int64_t frames) {
@@ -57,8 +59,7 @@ void BM_NormalizeAndWrite(benchmark::State& state) {
   const int64_t frames = state.range(0);
   const Generator generator = NewGenerator();
   const std::vector<double> source = LoudMix(frames);
-  double peak = 0;
-  for (double sample : source) peak = std::max(peak, std::abs(sample));
+  const double peak = PeakMagnitude(source);
   Mix mix(source.size());
   ScratchFile file;
   for (auto _ : state) {
