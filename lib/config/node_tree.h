@@ -21,6 +21,7 @@ using NodeId = uint32_t;
 struct Node {
   NodeKind kind = NodeKind::Scalar;
   ScalarStyle style = ScalarStyle::Plain;
+  bool anchored = false;  // aliases may refer to it
   uint32_t line = 0;      // where the node begins, from 1
   uint32_t tag = 0;       // index into Document::tags; 0 is "no explicit tag"
   uint32_t textBegin = 0; // scalar text, or an alias's anchor name
@@ -57,6 +58,7 @@ class Document {
                  std::string_view tag);
   void SetChildren(NodeId id, std::span<const NodeId> children);
   void SetAliasTarget(NodeId id, NodeId target) { nodes_[id].first = target; }
+  void MarkAnchored(NodeId id) { nodes_[id].anchored = true; }
 
  private:
   uint32_t InternTag(std::string_view tag);

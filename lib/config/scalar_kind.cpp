@@ -1,6 +1,5 @@
 #include "lib/config/scalar_kind.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -56,11 +55,11 @@ const Word* FindWord(std::string_view text) {
   return nullptr;
 }
 
-// Reads 1 or 2 digits (2 when there are), advancing `at`.
-bool ShortNumber(std::string_view s, size_t& at, int& out) {
+// Skips 1 or 2 digits (2 when there are), advancing `at`.
+bool ShortNumber(std::string_view s, size_t& at) {
   if (at >= s.size() || !IsDigit(s[at])) return false;
-  out = s[at++] - '0';
-  if (at < s.size() && IsDigit(s[at])) out = out * 10 + (s[at++] - '0');
+  ++at;
+  if (at < s.size() && IsDigit(s[at])) ++at;
   return true;
 }
 
@@ -70,37 +69,24 @@ bool Expect(std::string_view s, size_t& at, char c) {
   return true;
 }
 
-int DaysInMonth(int year, int month) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : days[month - 1];
-}
-
 // year-month-day, optionally followed by "T"/"t", a time and a zone, or by a
-// space and a time without zone. Fields must be in range, as on a calendar.
+// space and a time without zone. Only the shape counts: 2024-13-01 is a
+// timestamp too, though no calendar has that day.
 bool IsTimestamp(std::string_view s) {
   if (s.size() < 5 || !IsDigit(s[0]) || !IsDigit(s[1]) || !IsDigit(s[2]) || !IsDigit(s[3]) ||
       s[4] != '-') {
     return false;
   }
-  const int year = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
   size_t at = 5;
-  int month = 0;
-  int day = 0;
-  if (!ShortNumber(s, at, month) || !Expect(s, at, '-') || !ShortNumber(s, at, day)) return false;
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
+  if (!ShortNumber(s, at) || !Expect(s, at, '-') || !ShortNumber(s, at)) return false;
   if (at == s.size()) return true;
 
   const char separator = s[at++];
   if (separator != 'T' && separator != 't' && separator != ' ') return false;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  if (!ShortNumber(s, at, hour) || !Expect(s, at, ':') || !ShortNumber(s, at, minute) ||
-      !Expect(s, at, ':') || !ShortNumber(s, at, second)) {
+  if (!ShortNumber(s, at) || !Expect(s, at, ':') || !ShortNumber(s, at) || !Expect(s, at, ':') ||
+      !ShortNumber(s, at)) {
     return false;
   }
-  if (hour >= 24 || minute >= 60 || second >= 60) return false;
   if (at + 1 < s.size() && s[at] == '.' && IsDigit(s[at + 1])) {
     ++at;
     while (at < s.size() && IsDigit(s[at])) ++at;
@@ -109,13 +95,8 @@ bool IsTimestamp(std::string_view s) {
 
   if (at < s.size() && s[at] == 'Z') return at + 1 == s.size();
   // A numeric zone: a sign and hh:mm.
-  if (s.size() - at != 6 || (s[at] != '+' && s[at] != '-') || !IsDigit(s[at + 1]) ||
-      !IsDigit(s[at + 2]) || s[at + 3] != ':' || !IsDigit(s[at + 4]) || !IsDigit(s[at + 5])) {
-    return false;
-  }
-  const int zoneHours = (s[at + 1] - '0') * 10 + (s[at + 2] - '0');
-  const int zoneMinutes = (s[at + 4] - '0') * 10 + (s[at + 5] - '0');
-  return zoneHours <= 24 && zoneMinutes <= 60;
+  return s.size() - at == 6 && (s[at] == '+' || s[at] == '-') && IsDigit(s[at + 1]) &&
+         IsDigit(s[at + 2]) && s[at + 3] == ':' && IsDigit(s[at + 4]) && IsDigit(s[at + 5]);
 }
 
 int DigitValue(char c) {
@@ -189,13 +170,11 @@ bool HasFloatForm(std::string_view s) {
   return at == s.size();
 }
 
-// A number too large for a double is not taken as one.
+// A number beyond the range of a double reads as an infinity of its sign.
 bool ParseFloat(std::string_view s, double& out) {
   if (!HasFloatForm(s)) return false;
   const std::string copy(s);
-  const double value = std::strtod(copy.c_str(), nullptr);
-  if (std::isinf(value)) return false;
-  out = value;
+  out = std::strtod(copy.c_str(), nullptr);
   return true;
 }
 

@@ -84,8 +84,13 @@ class Decoder {
   // counted as one more step) to `body`.
   template <typename Body>
   bool Visit(NodeId id, Body&& body);
-  void EnterAlias(NodeId id);
-  void LeaveAlias(NodeId id);
+  // Runs `body` on a node that is not an alias, keeping an anchored
+  // collection marked as being decoded meanwhile.
+  template <typename Body>
+  bool DecodeNode(NodeId id, const Node& n, Body&& body);
+  void CheckOutsideItsValue(const Node& alias) const;
+  void EnterAlias(const Node& alias);
+  void LeaveAlias() { --aliasDepth_; }
 
   ResolvedScalar Resolve(const Node& n) const { return ResolveScalar(doc_, n); }
   void TypeFault(const Node& n, std::string_view into);
@@ -107,7 +112,7 @@ class Decoder {
   uint64_t aliasSteps_ = 0;
   uint64_t aliasedTextBytes_ = 0;
   int aliasDepth_ = 0;
-  std::unordered_set<NodeId> activeAliases_;
+  std::unordered_set<NodeId> decoding_;  // anchored collections being decoded
   std::unordered_map<NodeId, RepeatedKeys> repeatedKeys_;
 };
 
@@ -154,28 +159,38 @@ void Decoder::CountStep() {
   }
 }
 
-void Decoder::EnterAlias(NodeId id) {
-  if (!activeAliases_.insert(id).second) {
-    throw LoadStop{"anchor '" + std::string(doc_.text(doc_.node(id))) + "' value contains itself"};
+// An alias met while its anchored value is still being decoded lies inside
+// that value, which would then hold itself without end.
+void Decoder::CheckOutsideItsValue(const Node& alias) const {
+  if (decoding_.contains(doc_.aliasTargetId(alias))) {
+    throw LoadStop{"anchor '" + std::string(doc_.text(alias)) + "' value contains itself"};
   }
+}
+
+void Decoder::EnterAlias(const Node& alias) {
+  CheckOutsideItsValue(alias);
   ++aliasDepth_;
 }
 
-void Decoder::LeaveAlias(NodeId id) {
-  --aliasDepth_;
-  activeAliases_.erase(id);
+template <typename Body>
+bool Decoder::DecodeNode(NodeId id, const Node& n, Body&& body) {
+  if (!n.anchored || n.kind == NodeKind::Scalar) return body(id, n);
+  decoding_.insert(id);
+  const bool ok = body(id, n);
+  decoding_.erase(id);
+  return ok;
 }
 
 template <typename Body>
 bool Decoder::Visit(NodeId id, Body&& body) {
   CountStep();
   const Node& n = doc_.node(id);
-  if (n.kind != NodeKind::Alias) return body(id, n);
-  EnterAlias(id);
+  if (n.kind != NodeKind::Alias) return DecodeNode(id, n, body);
+  EnterAlias(n);
   CountStep();
   const NodeId target = doc_.aliasTargetId(n);
-  const bool ok = body(target, doc_.node(target));
-  LeaveAlias(id);
+  const bool ok = DecodeNode(target, doc_.node(target), body);
+  LeaveAlias();
   return ok;
 }
 
@@ -419,21 +434,28 @@ void Decoder::ApplyMapping(const Node& mapping, Record& out, const RecordType<Re
     });
   }
 
-  enum class Step { MergeValue, MergeEntry, LeaveAlias };
+  // A merged mapping, or a list of them, is being decoded until the merges
+  // nested in it are done; EndMerge then takes it, or the alias of it, off.
+  enum class Step { MergeValue, MergeEntry, EndMerge };
   std::vector<std::pair<Step, NodeId>> work{{Step::MergeValue, *merge}};
   while (!work.empty()) {
     const auto [step, id] = work.back();
     work.pop_back();
     const Node& n = doc_.node(id);
-    if (step == Step::LeaveAlias) {
-      LeaveAlias(id);
+    if (step == Step::EndMerge) {
+      const NodeId merged = n.kind == NodeKind::Alias ? doc_.aliasTargetId(n) : id;
+      if (n.kind == NodeKind::Alias) LeaveAlias();
+      if (doc_.node(merged).anchored) decoding_.erase(merged);
       continue;
     }
     if (step == Step::MergeValue && n.kind == NodeKind::Sequence) {
+      if (n.anchored) decoding_.insert(id);
+      work.emplace_back(Step::EndMerge, id);
       const auto entries = doc_.children(n);
       for (size_t i = entries.size(); i-- > 0;) work.emplace_back(Step::MergeEntry, entries[i]);
       continue;
     }
+    if (n.kind == NodeKind::Alias) CheckOutsideItsValue(n);
     const bool isMapping = n.kind == NodeKind::Mapping ||
                            (n.kind == NodeKind::Alias && doc_.aliasTarget(n).kind == NodeKind::Mapping);
     if (!isMapping) throw LoadStop{std::string(kMergeFault)};
@@ -441,12 +463,13 @@ void Decoder::ApplyMapping(const Node& mapping, Record& out, const RecordType<Re
     CountStep();
     NodeId target = id;
     if (n.kind == NodeKind::Alias) {
-      EnterAlias(id);
-      work.emplace_back(Step::LeaveAlias, id);
+      EnterAlias(n);
       CountStep();
       target = doc_.aliasTargetId(n);
     }
     const Node& merged = doc_.node(target);
+    if (merged.anchored) decoding_.insert(target);
+    work.emplace_back(Step::EndMerge, id);
     if (HasRepeatedKeys(target, merged)) continue;
     if (auto nested = ApplyKeys(merged, out, type, &seen)) work.emplace_back(Step::MergeValue, *nested);
   }

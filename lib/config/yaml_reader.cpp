@@ -20,11 +20,12 @@ std::string_view View(const yaml_char_t* text) {
   return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
 }
 
-// The explicit tag as the tree keeps it: core-schema tags in "!!" form, and
-// the non-specific "!" as no tag at all.
-std::string ShortTag(const yaml_char_t* raw) {
+// The explicit tag as the tree keeps it: core-schema tags in "!!" form. The
+// non-specific "!" (also written "!<!>") makes a scalar text, so scalars keep
+// it; on a list or mapping it changes nothing and is dropped.
+std::string ShortTag(const yaml_char_t* raw, NodeKind kind) {
   std::string_view tag = View(raw);
-  if (tag == "!") return {};
+  if (tag == "!" && kind != NodeKind::Scalar) return {};
   if (tag.starts_with(kCoreTagPrefix)) return "!!" + std::string(tag.substr(kCoreTagPrefix.size()));
   return std::string(tag);
 }
@@ -63,7 +64,8 @@ class TreeBuilder {
       case YAML_SCALAR_EVENT: {
         const auto& s = event.data.scalar;
         std::string_view text(reinterpret_cast<const char*>(s.value), s.length);
-        NodeId id = doc_.AddNode(NodeKind::Scalar, StyleOf(s.style), line, text, ShortTag(s.tag));
+        NodeId id = doc_.AddNode(NodeKind::Scalar, StyleOf(s.style), line, text,
+                                 ShortTag(s.tag, NodeKind::Scalar));
         Anchor(s.anchor, id);
         Attach(id);
         break;
@@ -103,7 +105,9 @@ class TreeBuilder {
 
   void Anchor(const yaml_char_t* anchor, NodeId id) {
     // A later anchor of the same name takes over for the aliases after it.
-    if (anchor != nullptr) anchors_[std::string(View(anchor))] = id;
+    if (anchor == nullptr) return;
+    anchors_[std::string(View(anchor))] = id;
+    doc_.MarkAnchored(id);
   }
 
   void Attach(NodeId id) {
@@ -115,7 +119,7 @@ class TreeBuilder {
   }
 
   void Open(NodeKind kind, uint32_t line, const yaml_char_t* anchor, const yaml_char_t* tag) {
-    NodeId id = doc_.AddNode(kind, ScalarStyle::Plain, line, {}, ShortTag(tag));
+    NodeId id = doc_.AddNode(kind, ScalarStyle::Plain, line, {}, ShortTag(tag, kind));
     Anchor(anchor, id);
     Attach(id);
     // Levels keep their vectors, so their capacity is reused.

@@ -35,8 +35,15 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{".nAn", ScalarKind::Text}, KindCase{"2024-05-01", ScalarKind::Timestamp},
         KindCase{"2024-5-1", ScalarKind::Timestamp},
         KindCase{"2024-02-29", ScalarKind::Timestamp},
-        KindCase{"2023-02-29", ScalarKind::Text},
-        KindCase{"2024-13-01", ScalarKind::Text},
+        // The shape decides, not the calendar.
+        KindCase{"2023-02-29", ScalarKind::Timestamp},
+        KindCase{"2024-13-01", ScalarKind::Timestamp},
+        KindCase{"2024-00-00", ScalarKind::Timestamp},
+        KindCase{"2024-02-30T10:00:00Z", ScalarKind::Timestamp},
+        KindCase{"2024-1-1 99:99:99", ScalarKind::Timestamp},
+        KindCase{"2024-1-1T1:2:3+99:99", ScalarKind::Timestamp},
+        KindCase{"2024-1-1T1:2:3+9:30", ScalarKind::Text},
+        KindCase{"2024-100-1", ScalarKind::Text},
         KindCase{"2001-12-14t21:59:43.10-05:00", ScalarKind::Timestamp},
         KindCase{"2001-12-14T21:59:43Z", ScalarKind::Timestamp},
         KindCase{"2001-12-14 21:59:43.10", ScalarKind::Timestamp},
@@ -49,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"0x", ScalarKind::Text}, KindCase{"08", ScalarKind::Float},
         KindCase{"0b102", ScalarKind::Text}, KindCase{"1.", ScalarKind::Float},
         KindCase{"1e3", ScalarKind::Float}, KindCase{"-1.5E-3", ScalarKind::Float},
-        KindCase{"1e", ScalarKind::Text}, KindCase{"1e400", ScalarKind::Text},
+        KindCase{"1e", ScalarKind::Text}, KindCase{"1e400", ScalarKind::Float},
+        KindCase{"-1e400", ScalarKind::Float}, KindCase{".5e400", ScalarKind::Float},
         KindCase{"9223372036854775807", ScalarKind::Int},
         KindCase{"-9223372036854775808", ScalarKind::Int},
         KindCase{"9223372036854775808", ScalarKind::LargeInt},
@@ -75,6 +83,8 @@ TEST(PlainValueTest, NumbersReadAsWritten) {
   EXPECT_EQ(ClassifyPlain("-.inf").real, -std::numeric_limits<double>::infinity());
   EXPECT_TRUE(std::isnan(ClassifyPlain(".NAN").real));
   EXPECT_EQ(ClassifyPlain("1e-400").real, 0.0);
+  EXPECT_EQ(ClassifyPlain("1e400").real, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(ClassifyPlain("-1_0e400").real, -std::numeric_limits<double>::infinity());
   EXPECT_TRUE(ClassifyPlain("TRUE").boolean);
   EXPECT_FALSE(ClassifyPlain("false").boolean);
 }

@@ -127,12 +127,24 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"Infinity", "bpm: .inf", nullptr, "line 2: cannot unmarshal !!float `.inf` into int"},
         ValueCase{"NaN", "bpm: .nan", nullptr, "line 2: cannot unmarshal !!float `.nan` into int"},
         ValueCase{"AboveRange", "bpm: 1e19", nullptr, "line 2: cannot unmarshal !!float `1e19` into int"},
+        ValueCase{"BeyondDoubles", "bpm: 1e400", nullptr, "line 2: cannot unmarshal !!float `1e400` into int"},
+        ValueCase{"BelowDoubles", "bpm: -1e400", BpmIs(std::numeric_limits<int64_t>::min()), ""},
         ValueCase{"LargeInt", "bpm: 9223372036854775808", nullptr,
                   "line 2: cannot unmarshal !!int `9223372...` into int"},
         ValueCase{"Word", "bpm: hundred-and-twenty", nullptr,
                   "line 2: cannot unmarshal !!str `hundred...` into int"},
         ValueCase{"Date", "bpm: 2024-05-01", nullptr,
                   "line 2: cannot unmarshal !!timestamp `2024-05-01` into int"},
+        ValueCase{"DateOffTheCalendar", "bpm: 2024-13-01", nullptr,
+                  "line 2: cannot unmarshal !!timestamp `2024-13-01` into int"},
+        ValueCase{"NoLeapDay", "bpm: 2023-02-29", nullptr,
+                  "line 2: cannot unmarshal !!timestamp `2023-02-29` into int"},
+        ValueCase{"TimeOffTheCalendar", "bpm: 2024-02-30T10:00:00Z", nullptr,
+                  "line 2: cannot unmarshal !!timestamp `2024-02...` into int"},
+        ValueCase{"NonSpecificTag", "bpm: ! 100", nullptr, "line 2: cannot unmarshal ! `100` into int"},
+        ValueCase{"VerbatimNonSpecificTag", "bpm: !<!> 100", nullptr,
+                  "line 2: cannot unmarshal ! `100` into int"},
+        ValueCase{"NonSpecificTagOnEmpty", "bpm: !", nullptr, "line 2: cannot unmarshal ! `` into int"},
         ValueCase{"Bool", "bpm: true", nullptr, "line 2: cannot unmarshal !!bool `true` into int"},
         ValueCase{"MergeWord", "bpm: <<", nullptr, "line 2: cannot unmarshal !!merge `<<` into int"},
         ValueCase{"ListForInt", "bpm: [1]", nullptr, "line 2: cannot unmarshal !!seq into int"},
@@ -147,10 +159,21 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Song& s) { EXPECT_EQ(s.Name, "a\tb\xC3\xA9"); }, ""},
         ValueCase{"NullName", "name: ~", [](const Song& s) { EXPECT_EQ(s.Name, ""); }, ""},
         ValueCase{"EmptyName", "name:", [](const Song& s) { EXPECT_EQ(s.Name, ""); }, ""},
+        ValueCase{"NonSpecificTagName", "name: ! 1.50", [](const Song& s) { EXPECT_EQ(s.Name, "1.50"); }, ""},
+        ValueCase{"NonSpecificTagEmptyName", "name: !\nbpm: 5", [](const Song& s) {
+                    EXPECT_EQ(s.Name, "");
+                    EXPECT_EQ(s.BPM, 5);
+                  }, ""},
+        // A list or mapping keeps its kind under "!".
+        ValueCase{"NonSpecificTagList", "bpm: ! [1]", nullptr, "line 2: cannot unmarshal !!seq into int"},
         ValueCase{"IntVolume", "volume: 1", [](const Song& s) { EXPECT_EQ(s.Volume, 1.0); }, ""},
         ValueCase{"LargeIntVolume", "volume: 18446744073709551615",
                   [](const Song& s) { EXPECT_EQ(s.Volume, 18446744073709551615.0); }, ""},
         ValueCase{"NaNVolume", "volume: .nan", [](const Song& s) { EXPECT_TRUE(std::isnan(s.Volume)); }, ""},
+        ValueCase{"VolumeBeyondDoubles", "tracks: [{volume: 1e400, pan: -1e400}]", FirstTrack([](const Track& t) {
+                    EXPECT_EQ(t.Volume, std::numeric_limits<double>::infinity());
+                    EXPECT_EQ(t.Pan, -std::numeric_limits<double>::infinity());
+                  }), ""},
         ValueCase{"QuotedVolume", "volume: '1'", nullptr, "line 2: cannot unmarshal !!str `1` into float64"},
         ValueCase{"NegativePan", "tracks: [{pan: -1}]",
                   FirstTrack([](const Track& t) { EXPECT_EQ(t.Pan, -1.0); }), ""},
@@ -200,6 +223,8 @@ TEST(SongFormatTest, TopLevelMustBeMapping) {
   EXPECT_EQ(ErrorOf("- C4\n"), OneFault("line 1: cannot unmarshal !!seq into schema.Song"));
   EXPECT_EQ(ErrorOf("hello\n"), OneFault("line 1: cannot unmarshal !!str `hello` into schema.Song"));
   EXPECT_EQ(ErrorOf("\n\n[1]\n"), OneFault("line 3: cannot unmarshal !!seq into schema.Song"));
+  // "!" alone is an empty text, not a null document.
+  EXPECT_EQ(ErrorOf("!\n"), OneFault("line 1: cannot unmarshal ! `` into schema.Song"));
 }
 
 TEST(SongFormatTest, FaultsAreCollectedInDocumentOrder) {

@@ -98,7 +98,16 @@ const FaultCase kStoppingFaults[] = {
     {"MergeListOfScalars", "a: &a {bpm: 1}\n<<: [*a, 5]\n",
      "yaml: map merge requires map or sequence of maps as the value"},
     {"MergeAliasOfList", "a: &a [1]\n<<: *a\n", "yaml: map merge requires map or sequence of maps as the value"},
+    // An alias met while its anchored value is being decoded, before any
+    // type fault about it.
     {"MergeItself", "tracks:\n- &t {name: a, <<: *t}\n", "yaml: anchor 't' value contains itself"},
+    {"MergeItselfTwoLevelsDown", "<<: {<<: &c {<<: *c}}\n", "yaml: anchor 'c' value contains itself"},
+    {"MergeListHoldsItself", "<<: &l [*l]\n", "yaml: anchor 'l' value contains itself"},
+    {"TrackListHoldsItself", "tracks: &t [*t]\n", "yaml: anchor 't' value contains itself"},
+    {"PatternIsItsTrack", "tracks:\n- &m\n  name: a\n  pattern: *m\n", "yaml: anchor 'm' value contains itself"},
+    {"TempoIsTheSong", "&r\nname: x\nbpm: *r\n", "yaml: anchor 'r' value contains itself"},
+    {"FaultsBeforeTheSelfAliasAreDiscarded", "bpm: x\ntracks: [&t {pattern: [*t]}]\n",
+     "yaml: anchor 't' value contains itself"},
     // Explicit tags.
     {"FloatForInt", "bpm: !!int 1.5\n", "yaml: cannot decode !!float `1.5` as a !!int"},
     {"DateForInt", "bpm: !!int 2024-01-01\n", "yaml: cannot decode !!timestamp `2024-01-01` as a !!int"},
@@ -232,8 +241,14 @@ TEST(YamlRulesTest, Aliases) {
   // A fault through an alias names the anchored value's line.
   EXPECT_EQ(ErrorOf("p: &p\n  - [C4]\ntracks:\n- pattern: *p\n"),
             Faults({"line 2: cannot unmarshal !!seq into string"}));
-  // An alias inside its own anchored list is only a list where a track belongs.
-  EXPECT_EQ(ErrorOf("tracks: &t [*t]\n"), Faults({"line 1: cannot unmarshal !!seq into schema.Track"}));
+  // An alias inside its own anchored value counts only where it is decoded:
+  // not under an unknown key, nor in a mapping that is refused as a whole.
+  EXPECT_EQ(MustDecode("extra: &e [*e, {a: *e}]\nname: x\n").Name, "x");
+  EXPECT_EQ(ErrorOf("tracks: &m {b: *m}\n"), Faults({"line 1: cannot unmarshal !!map into []schema.Track"}));
+  // A value may be repeated anywhere outside itself.
+  const Song song = MustDecode("p: &p [C4]\ntracks: [&t {pattern: *p}, {pattern: *p, <<: *t}, *t]\n");
+  ASSERT_EQ(song.Tracks.size(), 3u);
+  EXPECT_EQ(song.Tracks[2].Pattern, (std::vector<std::string>{"C4"}));
 }
 
 TEST(YamlRulesTest, ExplicitTags) {
@@ -247,6 +262,8 @@ TEST(YamlRulesTest, ExplicitTags) {
   ASSERT_EQ(song.Tracks.size(), 1u);
   EXPECT_EQ(song.Tracks[0].Instrument, "2024-1-2");
   EXPECT_TRUE(song.Tracks[0].Loop);
+  // The shape of a date is enough for "!!timestamp".
+  EXPECT_EQ(MustDecode("name: !!timestamp 2024-13-01\n").Name, "2024-13-01");
   song = MustDecode("bpm: !!null\nname: !<tag:yaml.org,2002:str> 12\n");
   EXPECT_EQ(song.BPM, 0);
   EXPECT_EQ(song.Name, "12");
@@ -312,6 +329,21 @@ TEST(YamlRulesTest, NestingLimit) {
   EXPECT_EQ(ErrorOf(block(10000)), Faults({"line 2: cannot unmarshal !!seq into schema.Track"}));
   EXPECT_EQ(ErrorOf(block(10001)), "yaml: line 2: exceeded max depth of 10000");
   EXPECT_EQ(ErrorOf(Repeat("- ", 10001) + "x\n"), limit);
+  // The line is where the list one level too deep starts. Under "x:" the
+  // first list is not indented, so it opens no level of its own.
+  auto staircase = [](int lists) {
+    std::string yaml = "name: a\nx:\n";
+    for (int i = 0; i < lists; ++i) yaml += std::string(2 * i, ' ') + "-" + (i + 1 == lists ? " a\n" : "\n");
+    return yaml;
+  };
+  EXPECT_EQ(MustDecode(staircase(10000)).Name, "a");
+  EXPECT_EQ(ErrorOf(staircase(10001)), "yaml: line 10003: exceeded max depth of 10000");
+  EXPECT_EQ(ErrorOf("name: a\nx:\n" + Repeat("- ", 10001) + "a\n"), "yaml: line 3: exceeded max depth of 10000");
+  // So is a mapping's: its first key.
+  std::string mappings = "name: a\n";
+  for (int i = 0; i < 10000; ++i) mappings += std::string(i, ' ') + "k:\n";
+  mappings += std::string(10000, ' ') + "k: v\n";
+  EXPECT_EQ(ErrorOf(mappings), "yaml: line 10002: exceeded max depth of 10000");
   // Open brackets in huge numbers stop at the limit.
   EXPECT_EQ(ErrorOf(std::string(1 << 20, '[')), limit);
 }
