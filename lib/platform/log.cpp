@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -13,6 +13,7 @@ namespace vorlo::platform {
 namespace {
 
 std::mutex logMutex;
+std::atomic<int> errorFd{STDERR_FILENO};
 
 std::string TimestampPrefix() {
   std::time_t now = std::time(nullptr);
@@ -26,9 +27,13 @@ std::string TimestampPrefix() {
 
 }  // namespace
 
+LogTo::LogTo(const ErrorStream& stream) : previous_(errorFd.exchange(stream.fd)) {}
+
+LogTo::~LogTo() { errorFd.store(previous_); }
+
 void WriteToStandardError(std::string_view text) {
   while (!text.empty()) {
-    ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    ssize_t written = ::write(errorFd.load(), text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;  // nowhere left to report a failing log
     text.remove_prefix(static_cast<size_t>(written));
@@ -41,11 +46,6 @@ void Log(std::string_view message) {
   entry.append(message);
   if (message.empty() || message.back() != '\n') entry += '\n';
   WriteToStandardError(entry);
-}
-
-void Fatal(std::string_view message) {
-  Log(message);
-  std::_Exit(1);
 }
 
 }  // namespace vorlo::platform
