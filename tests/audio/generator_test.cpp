@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/audio/generator.h"
-#include "tests/support/run_program.h"
+#include "tests/support/log_lines.h"
 
 namespace vorlo::audio {
 namespace {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/wav_file.h"
 
 // The sizes of the write calls made to files while `recordWrites` is set.
 // Defining write here puts it in front of the C library's for every caller
@@ -43,7 +44,7 @@ using vorlo::testing::TempDir;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// The peak as described: one scan in buffer order.
+// The peak by one scan in buffer order.
 double ScannedPeak(const std::vector<double>& buffer) {
   double maxVal = 0;
   for (double sample : buffer) {
@@ -53,8 +54,8 @@ double ScannedPeak(const std::vector<double>& buffer) {
   return maxVal;
 }
 
-// Normalisation exactly as described: one scan for the peak in buffer order,
-// one factor, one multiplication per sample.
+// Normalisation the plain way: one scan for the peak in buffer order, one
+// factor, one multiplication per sample.
 std::vector<double> NormalizedByFormula(std::vector<double> buffer) {
   const double maxVal = ScannedPeak(buffer);
   if (buffer.empty() || maxVal < 0.0001) return buffer;
@@ -79,19 +80,7 @@ void ExpectSameBits(const std::vector<double>& actual, const std::vector<double>
   }
 }
 
-uint32_t U32At(const std::string& bytes, size_t offset) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value |= uint32_t{static_cast<uint8_t>(bytes[offset + i])} << (8 * i);
-  return value;
-}
-
-std::vector<int16_t> DataSamples(const std::string& bytes) {
-  std::vector<int16_t> samples;
-  for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
-    samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
-  }
-  return samples;
-}
+std::vector<int16_t> DataSamples(const std::string& bytes) { return testing::ParseWav(bytes).samples; }
 
 std::vector<double> RandomMix(std::mt19937_64& rng, size_t n, double range) {
   std::uniform_real_distribution<double> dist(-range, range);
@@ -213,11 +202,7 @@ TEST_F(WriteWAVTest, HeaderForTwoSecondsOfStereo) {
   std::vector<double> mix = RandomMix(rng, 176400, 1.5);
   const std::string bytes = WriteAndRead(mix);
   ASSERT_EQ(bytes.size(), 352844u);
-  const unsigned char expected[44] = {
-      0x52, 0x49, 0x46, 0x46, 0x44, 0x62, 0x05, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6D, 0x74,
-      0x20, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x44, 0xAC, 0x00, 0x00, 0x10, 0xB1,
-      0x02, 0x00, 0x04, 0x00, 0x10, 0x00, 0x64, 0x61, 0x74, 0x61, 0x20, 0x62, 0x05, 0x00};
-  EXPECT_EQ(bytes.substr(0, 44), std::string(reinterpret_cast<const char*>(expected), 44));
+  EXPECT_EQ(bytes.substr(0, 44), testing::TwoSecondHeader());
 
   std::vector<size_t> expectedWrites{44};
   expectedWrites.insert(expectedWrites.end(), 21, 16384);
@@ -240,8 +225,9 @@ TEST_P(WriteWAVBlocks, OneWriteForTheHeaderAndOnePerBlock) {
   const std::string bytes = WriteAndRead(mix);
   const uint32_t dataSize = static_cast<uint32_t>(2 * GetParam().samples);
   EXPECT_EQ(bytes.size(), 44 + dataSize);
-  EXPECT_EQ(U32At(bytes, 4), 36 + dataSize);
-  EXPECT_EQ(U32At(bytes, 40), dataSize);
+  const testing::WavFile wav = testing::ParseWav(bytes);
+  EXPECT_EQ(wav.fileSize, 36 + dataSize);
+  EXPECT_EQ(wav.dataSize, dataSize);
   EXPECT_EQ(writes, GetParam().writes);
 }
 
@@ -394,33 +380,36 @@ TEST(MixBufferTest, PendingScalingIsAppliedOnceForConcurrentReaders) {
 TEST_F(WriteWAVTest, ConversionTruncatesTowardZero) {
   // A peak of exactly 0.9 gives a factor of exactly 1, so these values reach
   // the conversion unchanged.
-  const std::vector<double> edges{0.9,
-                                  -0.9,
-                                  0.5,
-                                  -0.5,
-                                  1.0 / 32767,
-                                  -1.0 / 32767,
-                                  std::nextafter(1.0 / 32767, 0.0),
-                                  std::nextafter(-1.0 / 32767, 0.0),
-                                  2.0 / 32767,
-                                  std::nextafter(3.0 / 32767, 0.0),
-                                  -0.0,
-                                  kNaN,
-                                  1e-300};
+  const std::pair<double, int16_t> edges[] = {
+      {0.9, 29490},
+      {-0.9, -29490},
+      {0.5, 16383},
+      {-0.5, -16383},
+      {1.0 / 32767, 1},
+      {-1.0 / 32767, -1},
+      {std::nextafter(1.0 / 32767, 0.0), 0},
+      {std::nextafter(-1.0 / 32767, 0.0), 0},
+      {2.0 / 32767, 2},
+      {std::nextafter(3.0 / 32767, 0.0), 2},
+      {-0.0, 0},
+      {kNaN, 0},
+      {1e-300, 0},
+  };
   std::mt19937_64 rng(3);
   for (size_t offset : {0u, 5u}) {  // edges at the start and in the leftover tail
     std::vector<double> mix = RandomMix(rng, 64 + offset, 0.89);
-    const size_t at = offset == 0 ? 0 : mix.size() - edges.size();
-    std::copy(edges.begin(), edges.end(), mix.begin() + static_cast<std::ptrdiff_t>(at));
+    const size_t at = offset == 0 ? 0 : mix.size() - std::size(edges);
+    for (size_t i = 0; i < std::size(edges); ++i) mix[at + i] = edges[i].first;
     const std::vector<double> original = mix;
     const std::vector<int16_t> written = DataSamples(WriteAndRead(mix));
     ASSERT_EQ(written.size(), original.size());
+    for (size_t i = 0; i < std::size(edges); ++i) {
+      EXPECT_EQ(written[at + i], edges[i].second) << "edge " << i << " = " << edges[i].first;
+    }
     for (size_t i = 0; i < original.size(); ++i) {
       EXPECT_EQ(written[i], ConvertedByFormula(original[i])) << "sample " << i << " = " << original[i];
     }
   }
-  EXPECT_EQ(ConvertedByFormula(0.5), 16383);
-  EXPECT_EQ(ConvertedByFormula(1.0 / 32767), 1);
 }
 
 TEST_F(WriteWAVTest, NewFileModeFollowsTheMask) {
@@ -504,7 +493,7 @@ TEST_F(WriteWAVTest, FailedBlockStopsTheWriteAndKeepsWhatWasWritten) {
     EXPECT_EQ(recordedWrites, (std::vector<size_t>{44, 16384, 16384, 16284}));
     const std::string bytes = ReadWholeFile(path);
     EXPECT_EQ(bytes.size(), kLimit);
-    EXPECT_EQ(U32At(bytes, 40), 2 * samples);  // the header still announces the whole mix
+    EXPECT_EQ(testing::ParseWav(bytes).dataSize, 2 * samples);  // the header still announces the whole mix
     ExpectSameBits(mix, normalized);  // every sample scaled, once, though the writing stopped
   }
   ::sigaction(SIGXFSZ, &previous, nullptr);

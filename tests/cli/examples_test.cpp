@@ -1,5 +1,5 @@
-// Every bundled example song renders with the built program into a WAV file
-// named after the song, as long as its tempo and bars say, and not silent.
+// Every bundled example song renders into a WAV file named after the song,
+// as long as its tempo and bars say, and not silent.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,14 @@
 #include <set>
 #include <string>
 
-#include "tests/support/run_program.h"
+#include "tests/support/run_in_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wav_file.h"
 
 namespace vorlo {
 namespace {
 
-using testing::RunVorlo;
+using testing::RunInProcess;
 using testing::SourcePath;
 using testing::TempDir;
 
@@ -48,32 +49,20 @@ int64_t Frames(const Example& e) {
   return static_cast<int64_t>(static_cast<double>(e.bars * 4) * samplesPerBeat);
 }
 
-// The largest magnitude among the 16-bit samples after the 44-byte header.
-int PeakSample(const std::string& wav) {
-  int peak = 0;
-  for (size_t i = 44; i + 1 < wav.size(); i += 2) {
-    const auto low = static_cast<unsigned char>(wav[i]);
-    const auto high = static_cast<unsigned char>(wav[i + 1]);
-    const auto sample = static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
-    peak = std::max(peak, std::abs(static_cast<int>(sample)));
-  }
-  return peak;
-}
-
 class ExampleSong : public ::testing::TestWithParam<Example> {};
 
 TEST_P(ExampleSong, RendersToAFileOfItsLength) {
   const Example& example = GetParam();
   TempDir out;
-  auto result = RunVorlo({"-input", SourcePath("examples/" + example.file), "-output", out.path()});
+  auto result = RunInProcess({"-input", SourcePath("examples/" + example.file), "-output", out.path()});
   ASSERT_EQ(result.exitStatus, 0) << result.standardError;
   EXPECT_EQ(result.standardOutput, "");
 
-  const std::string wav = testing::ReadWholeFile(out.Join(example.wavName));
-  EXPECT_EQ(wav.size(), static_cast<size_t>(44 + 4 * Frames(example)));
+  const testing::WavFile wav = testing::ReadWav(out.Join(example.wavName));
+  EXPECT_EQ(wav.samples.size(), static_cast<size_t>(2 * Frames(example)));
   // Normalisation puts the loudest sample at 0.9 of full scale; anything else
   // means the song rendered silence (a misspelt instrument, say).
-  EXPECT_EQ(PeakSample(wav), 29490);
+  EXPECT_EQ(testing::PeakSample(wav.samples), 29490);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleSong, ::testing::ValuesIn(kExamples),

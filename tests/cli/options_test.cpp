@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_program.h"
+#include "tests/support/log_lines.h"
+#include "tests/support/run_in_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorlo {
 namespace {
 
 using testing::LogLines;
-using testing::RunVorlo;
+using testing::RunInProcess;
 using testing::TempDir;
 
 const std::string kUsage =
@@ -42,7 +43,7 @@ class CommandLine : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(CommandLine, WritesTheUsageOrTheErrorAndExits) {
   const OptionCase& c = GetParam();
   TempDir cwd;
-  auto result = RunVorlo(c.args, testing::InDirectory(cwd.path()));
+  auto result = RunInProcess(c.args, testing::InDirectory(cwd.path()));
   EXPECT_EQ(result.standardError, c.standardError);
   EXPECT_EQ(result.exitStatus, c.exitStatus);
   EXPECT_EQ(result.standardOutput, "");
@@ -58,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"LoneHyphenEndsOptions", {"-", "-input", "x.yaml"}, kUsage, 0},
         OptionCase{"DoubleHyphenEndsOptions", {"--", "-bogus"}, kUsage, 0},
         OptionCase{"Help", {"-help"}, kUsage, 0},
+        OptionCase{"HelpTrueWordT", {"-help=t", "-input", "x.yaml"}, kUsage, 0},
+        OptionCase{"HelpTrueWordTRUE", {"--help=TRUE", "-input", "x.yaml"}, kUsage, 0},
         OptionCase{"HelpDoesNotTakeTheNextWord", {"-help", "false", "-input", "x.yaml"}, kUsage, 0},
         OptionCase{"ShortH", {"-h"}, kUsage, 0},
         OptionCase{"ShortHWithValue", {"--h=1"}, kUsage, 0},
@@ -90,7 +93,7 @@ class MissingInput : public ::testing::TestWithParam<MissingInputCase> {};
 TEST_P(MissingInput, IsAFatalLogEntry) {
   const MissingInputCase& c = GetParam();
   TempDir cwd;
-  auto result = RunVorlo(c.args, testing::InDirectory(cwd.path()));
+  auto result = RunInProcess(c.args, testing::InDirectory(cwd.path()));
   EXPECT_EQ(LogLines(result.standardError),
             std::vector<std::string>{"Input file does not exist: " + c.missingPath});
   EXPECT_EQ(result.exitStatus, 1);
@@ -106,20 +109,22 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingInputCase{"LastValueWins", {"-input", "a.yaml", "-input", "b.yaml"}, "b.yaml"},
                       MissingInputCase{"ExtraWordsIgnored", {"-input", "x.yaml", "more", "-bogus"}, "x.yaml"},
                       MissingInputCase{"HelpFalseRuns", {"-help=false", "-input", "x.yaml"}, "x.yaml"},
+                      MissingInputCase{"HelpFalseWordFRuns", {"-help=f", "-input", "x.yaml"}, "x.yaml"},
                       MissingInputCase{"DanglingLink", {"-input", "missing/dir/song.yaml"}, "missing/dir/song.yaml"}),
     [](const auto& info) { return info.param.name; });
 
+// Spawned, so that the name is the real argv[0] the program is started with.
 TEST(CommandLine, UsageNamesTheProgramAsInvoked) {
   testing::RunOptions options;
   options.argv0 = "./bin/my vorlo";
-  auto result = RunVorlo({"-h"}, options);
+  auto result = testing::SpawnVorlo({"-h"}, options);
   EXPECT_EQ(result.standardError.substr(0, result.standardError.find('\n')), "Usage of ./bin/my vorlo:");
 }
 
 TEST(InputChecks, OutputDirectoryIsMadeBeforeLoadingAndStays) {
   TempDir cwd;
   std::filesystem::create_directory(cwd.Join("songdir"));
-  auto result = RunVorlo({"-input", "songdir", "-output", "out/nested"}, testing::InDirectory(cwd.path()));
+  auto result = RunInProcess({"-input", "songdir", "-output", "out/nested"}, testing::InDirectory(cwd.path()));
   EXPECT_EQ(LogLines(result.standardError),
             (std::vector<std::string>{"Loading song from: songdir",
                                       "Failed to load song: read songdir: is a directory"}));
@@ -137,7 +142,7 @@ TEST(InputChecks, OutputThatCannotBeADirectoryStopsBeforeLoading) {
       {"", "mkdir : no such file or directory"},
   };
   for (const auto& [output, error] : cases) {
-    auto result = RunVorlo({"-input", "song.yaml", "-output=" + output}, testing::InDirectory(cwd.path()));
+    auto result = RunInProcess({"-input", "song.yaml", "-output=" + output}, testing::InDirectory(cwd.path()));
     EXPECT_EQ(LogLines(result.standardError),
               std::vector<std::string>{"Failed to create output directory: " + error})
         << output;

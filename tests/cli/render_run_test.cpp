@@ -1,8 +1,7 @@
-// Whole runs of the built program, from the song file to the WAV file and
-// the final report.
+// Whole runs, from the song file to the WAV file and the final report: in
+// this process, and spawned where the child's limits or user matter.
 
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,84 +9,71 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/support/log_lines.h"
+#include "tests/support/run_in_process.h"
 #include "tests/support/run_program.h"
+#include "tests/support/song_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wav_file.h"
 
 namespace vorlo {
 namespace {
 
+using testing::LastLine;
 using testing::LogLines;
+using testing::OneBarSong;
 using testing::ReadWholeFile;
 using testing::RunOptions;
 using testing::RunResult;
-using testing::RunVorlo;
 using testing::TempDir;
-
-// One bar at 120 BPM: 88200 frames.
-std::string OneBarSong(const std::string& nameLine) {
-  return nameLine + R"(
-bpm: 120
-length: 1
-tracks:
-  - instrument: sine
-    volume: 0.5
-    pattern: [C4, E4, G4, C5]
-)";
-}
-
-uint32_t U32At(const std::string& bytes, size_t offset) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value |= uint32_t{static_cast<uint8_t>(bytes[offset + i])} << (8 * i);
-  return value;
-}
-
-int PeakOfData(const std::string& wav) {
-  int peak = 0;
-  for (size_t i = 44; i + 1 < wav.size(); i += 2) {
-    const auto sample = static_cast<int16_t>(static_cast<uint8_t>(wav[i]) | (static_cast<uint8_t>(wav[i + 1]) << 8));
-    peak = std::max(peak, std::abs(int{sample}));
-  }
-  return peak;
-}
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
 
 class RenderRun : public ::testing::Test {
  protected:
-  // Runs vorlo in the test's directory on `song` (written to song.yaml).
-  RunResult Render(const std::string& song, const std::vector<std::string>& outputArgs = {"-output", "out"},
-                   RunOptions options = {}) {
-    dir_.WriteFile("song.yaml", song);
-    std::vector<std::string> args{"-input", "song.yaml"};
-    args.insert(args.end(), outputArgs.begin(), outputArgs.end());
-    options.workingDirectory = dir_.path();
-    RunResult result = RunVorlo(args, options);
-    EXPECT_EQ(result.standardOutput, "") << "standard output is never written";
-    return result;
+  // Runs vorlo in the test's directory on `song` (written to song.yaml), in
+  // this process.
+  RunResult Render(const std::string& song, const std::vector<std::string>& outputArgs = {"-output", "out"}) {
+    return Checked(testing::RunInProcess(Arguments(song, outputArgs), testing::InDirectory(dir_.path())));
   }
 
-  // The run's last log entry, which is the fatal one after a failure.
-  static std::string LastLine(const RunResult& result) {
-    std::vector<std::string> lines = LogLines(result.standardError);
-    return lines.empty() ? "" : lines.back();
+  // The same as a process of its own, prepared by `options`.
+  RunResult RenderSpawned(const std::string& song, const std::vector<std::string>& outputArgs,
+                          RunOptions options) {
+    options.workingDirectory = dir_.path();
+    return Checked(testing::SpawnVorlo(Arguments(song, outputArgs), options));
   }
 
   TempDir dir_;
+
+ private:
+  std::vector<std::string> Arguments(const std::string& song, const std::vector<std::string>& outputArgs) {
+    dir_.WriteFile("song.yaml", song);
+    std::vector<std::string> args{"-input", "song.yaml"};
+    args.insert(args.end(), outputArgs.begin(), outputArgs.end());
+    return args;
+  }
+
+  static RunResult Checked(RunResult result) {
+    EXPECT_EQ(result.standardOutput, "") << "standard output is never written";
+    return result;
+  }
 };
 
 TEST_F(RenderRun, ExampleSongFromStartToReport) {
+  const std::string before = testing::LocalTimeNow();
   const RunResult result = Render(ReadWholeFile(testing::SourcePath("examples/song.yaml")));
+  const std::string after = testing::LocalTimeNow();
   ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  // Each entry is stamped with the local date and time of the run (the
+  // form orders as the times do, so a run across midnight passes too).
+  for (const std::string& stamp : testing::EntryTimes(result.standardError)) {
+    EXPECT_LE(before, stamp);
+    EXPECT_LE(stamp, after);
+  }
 
   std::vector<std::string> lines = LogLines(result.standardError, {8, 9});
   ASSERT_EQ(lines.size(), 10u) << result.standardError;
@@ -109,10 +95,10 @@ TEST_F(RenderRun, ExampleSongFromStartToReport) {
   // The report is one entry: its later lines carry no date and time.
   EXPECT_TRUE(result.standardError.ends_with("s\nFile size: 705644 bytes\nOutput: out/Morning Sketch.wav\n"));
 
-  const std::string wav = ReadWholeFile(dir_.Join("out/Morning Sketch.wav"));
-  ASSERT_EQ(wav.size(), 705644u);
-  EXPECT_EQ(U32At(wav, 40), 176400u * 4);
-  EXPECT_EQ(PeakOfData(wav), 29490) << "the mix is normalised to 0.9";
+  const testing::WavFile wav = testing::ReadWav(dir_.Join("out/Morning Sketch.wav"));
+  EXPECT_EQ(wav.dataSize, 176400u * 4);
+  ASSERT_EQ(wav.samples.size(), 352800u);
+  EXPECT_EQ(testing::PeakSample(wav.samples), 29490) << "the mix is normalised to 0.9";
 }
 
 TEST_F(RenderRun, ExampleSongReadsAsStandardWAVElsewhere) {
@@ -140,13 +126,9 @@ TEST_F(RenderRun, OneBarHeader) {
   const std::vector<std::string> lines = LogLines(result.standardError, {8, 9});
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Generated 176400 samples (2.00 seconds)"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "File size: 352844 bytes"), 1);
-  const unsigned char expected[44] = {
-      0x52, 0x49, 0x46, 0x46, 0x44, 0x62, 0x05, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6D, 0x74,
-      0x20, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x44, 0xAC, 0x00, 0x00, 0x10, 0xB1,
-      0x02, 0x00, 0x04, 0x00, 0x10, 0x00, 0x64, 0x61, 0x74, 0x61, 0x20, 0x62, 0x05, 0x00};
   const std::string wav = ReadWholeFile(dir_.Join("out/One Bar.wav"));
   ASSERT_EQ(wav.size(), 352844u);
-  EXPECT_EQ(wav.substr(0, 44), std::string(reinterpret_cast<const char*>(expected), 44));
+  EXPECT_EQ(wav.substr(0, 44), testing::TwoSecondHeader());
 }
 
 TEST_F(RenderRun, NoBarsGiveAHeaderOnly) {
@@ -155,10 +137,11 @@ TEST_F(RenderRun, NoBarsGiveAHeaderOnly) {
   const std::vector<std::string> lines = LogLines(result.standardError, {8, 9});
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Generated 0 samples (0.00 seconds)"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "File size: 44 bytes"), 1);
-  const std::string wav = ReadWholeFile(dir_.Join("out/Nothing.wav"));
-  ASSERT_EQ(wav.size(), 44u);
-  EXPECT_EQ(U32At(wav, 4), 36u);
-  EXPECT_EQ(U32At(wav, 40), 0u);
+  const std::string bytes = ReadWholeFile(dir_.Join("out/Nothing.wav"));
+  ASSERT_EQ(bytes.size(), 44u);
+  const testing::WavFile wav = testing::ParseWav(bytes);
+  EXPECT_EQ(wav.fileSize, 36u);
+  EXPECT_EQ(wav.dataSize, 0u);
 }
 
 struct NameCase {
@@ -223,7 +206,7 @@ TEST_F(RenderRun, ExistingFileIsRewrittenAndKeepsItsMode) {
   const RunResult result = Render(OneBarSong("name: Tiny"));
   ASSERT_EQ(result.exitStatus, 0) << result.standardError;
   EXPECT_EQ(ReadWholeFile(path).size(), 352844u);
-  EXPECT_EQ(ModeOf(path), 0640u);
+  EXPECT_EQ(testing::ModeOf(path), 0640u);
 }
 
 void LimitFileSize() {
@@ -235,47 +218,35 @@ void LimitFileSize() {
 TEST_F(RenderRun, WriteFailuresAreFatalAndLeaveThePartialFile) {
   RunOptions limited;
   limited.beforeExec = LimitFileSize;
-  RunResult result = Render(OneBarSong("name: Tiny"), {"-output", "out"}, limited);
+  RunResult result = RenderSpawned(OneBarSong("name: Tiny"), {"-output", "out"}, limited);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(LastLine(result), "Failed to write WAV file: write out/Tiny.wav: file too large");
+  EXPECT_EQ(LastLine(result.standardError), "Failed to write WAV file: write out/Tiny.wav: file too large");
   EXPECT_EQ(ReadWholeFile(dir_.Join("out/Tiny.wav")).size(), 4096u);
 
   std::filesystem::create_directory(dir_.Join("full"));
   ASSERT_EQ(::symlink("/dev/full", dir_.Join("full/Tiny.wav").c_str()), 0);
   result = Render(OneBarSong("name: Tiny"), {"-output", "full"});
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(LastLine(result), "Failed to write WAV file: write full/Tiny.wav: no space left on device");
+  EXPECT_EQ(LastLine(result.standardError), "Failed to write WAV file: write full/Tiny.wav: no space left on device");
 }
 
 TEST_F(RenderRun, NameTooLongForTheFileSystemFailsAtOpen) {
   const std::string name(300, 'n');
   const RunResult result = Render(OneBarSong("name: " + name));
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(LastLine(result), "Failed to write WAV file: open out/" + name + ".wav: file name too long");
-}
-
-void BecomeNobody() {
-  if (::geteuid() != 0) return;
-  if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-      ::setresuid(65534, 65534, 65534) != 0) {
-    ::_exit(126);
-  }
+  EXPECT_EQ(LastLine(result.standardError), "Failed to write WAV file: open out/" + name + ".wav: file name too long");
 }
 
 TEST_F(RenderRun, OutputDirectoryNotWritable) {
-  // The child runs as an unprivileged user, since root may write anywhere.
+  if (const std::string why = testing::WhyUnprivilegedRunsFail(); !why.empty()) GTEST_SKIP() << why;
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
   std::filesystem::create_directory(dir_.Join("out"));
   ASSERT_EQ(::chmod(dir_.Join("out").c_str(), 0555), 0);
   RunOptions unprivileged;
-  unprivileged.beforeExec = BecomeNobody;
-  const RunResult result = Render(OneBarSong("name: Tiny"), {"-output", "out"}, unprivileged);
-  if (result.exitStatus == 127 && result.standardError.empty()) {
-    GTEST_SKIP() << "the built program or the test directory is out of reach for uid 65534";
-  }
-  ASSERT_NE(result.exitStatus, 126) << "could not drop privileges";
+  unprivileged.unprivileged = true;
+  const RunResult result = RenderSpawned(OneBarSong("name: Tiny"), {"-output", "out"}, unprivileged);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(LastLine(result), "Failed to write WAV file: open out/Tiny.wav: permission denied");
+  EXPECT_EQ(LastLine(result.standardError), "Failed to write WAV file: open out/Tiny.wav: permission denied");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Inputs built to exhaust memory or time, each run through the built program
-// under a memory cap. Every one must end promptly with its stated outcome,
+// under a memory cap. Every one must end promptly with the outcome its case gives,
 // using memory in proportion to the song and not to what the input would
 // blow up to. (The CTest timeout is the hang guard; no speed is asserted.)
 
@@ -14,15 +14,18 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/log_lines.h"
 #include "tests/support/run_program.h"
+#include "tests/support/song_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorlo {
 namespace {
 
-using testing::LogLines;
+using testing::LastLine;
+using testing::Repeat;
 using testing::RunResult;
-using testing::RunVorlo;
+using testing::SpawnVorlo;
 using testing::TempDir;
 
 constexpr rlim_t kMiB = rlim_t{1} << 20;
@@ -35,13 +38,6 @@ void LimitChildMemory() {
   ::setrlimit(RLIMIT_DATA, &limit);
 }
 
-std::string Repeat(const std::string& text, size_t times) {
-  std::string out;
-  out.reserve(text.size() * times);
-  for (size_t i = 0; i < times; ++i) out += text;
-  return out;
-}
-
 // A playable one-bar song whose bulk lies in `extra` (top-level lines).
 std::string SongWith(const std::string& extra) {
   return "name: Bound\nbpm: 120\nlength: 1\ntracks:\n"
@@ -52,15 +48,6 @@ std::string SongWith(const std::string& extra) {
 std::string TempoSong(int64_t bpm, int64_t bars) {
   return "name: Bound\nbpm: " + std::to_string(bpm) + "\nlength: " + std::to_string(bars) +
          "\ntracks:\n  - {instrument: sine, volume: 1, pattern: [A4], loop: true}\n";
-}
-
-// The last line of the log, without its date and time if it has them (a
-// later line of a multi-line entry has none).
-std::string LastLine(std::string_view log) {
-  if (log.ends_with('\n')) log.remove_suffix(1);
-  const size_t start = log.rfind('\n');
-  const std::string line(log.substr(start == std::string_view::npos ? 0 : start + 1));
-  return LogLines(line + "\n", {0}).front();
 }
 
 struct BoundCase {
@@ -94,7 +81,7 @@ TEST_P(ResourceBound, EndsWithItsOutcomeWithinTheMemoryCap) {
     childMemoryLimit = c.memoryLimit;
     options.beforeExec = LimitChildMemory;
   }
-  const RunResult result = RunVorlo({"-input", input, "-output", out}, options);
+  const RunResult result = SpawnVorlo({"-input", input, "-output", out}, options);
   RecordProperty("peak_resident_kib", std::to_string(result.peakResidentKiB));
   RecordProperty("input_bytes", std::to_string(c.song ? std::filesystem::file_size(input) : 0));
 
@@ -224,7 +211,7 @@ TEST(ResourceBoundFile, OversizedSongFileIsRefusedUnread) {
     childMemoryLimit = 64 * kMiB;
     options.beforeExec = LimitChildMemory;
   }
-  const RunResult result = RunVorlo({"-input", path, "-output", dir.Join("out")}, options);
+  const RunResult result = SpawnVorlo({"-input", path, "-output", dir.Join("out")}, options);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(LastLine(result.standardError), "Failed to load song: read " + path + ": file too large");
 }

@@ -4,25 +4,18 @@
 #include <vector>
 
 #include "tests/config/decode_helpers.h"
+#include "tests/support/song_file.h"
 
 namespace vorlo::config::detail {
 namespace {
 
 using schema::Song;
+using vorlo::testing::Repeat;
 
 std::string Faults(const std::vector<std::string>& lines) {
   std::string text = "yaml: unmarshal errors:";
   for (const std::string& line : lines) text += "\n  " + line;
   return text;
-}
-
-std::string Repeat(std::string_view part, size_t times, std::string_view separator = "") {
-  std::string out;
-  for (size_t i = 0; i < times; ++i) {
-    if (i != 0) out += separator;
-    out += part;
-  }
-  return out;
 }
 
 struct FaultCase {

@@ -12,6 +12,7 @@
 namespace vorlo::platform {
 namespace {
 
+using vorlo::testing::ModeOf;
 using vorlo::testing::TempDir;
 
 TEST(ErrnoText, UsesTheTableAndFallsBackToTheNumber) {
@@ -20,12 +21,6 @@ TEST(ErrnoText, UsesTheTableAndFallsBackToTheNumber) {
   EXPECT_EQ(ErrnoText(ENAMETOOLONG), "file name too long");
   EXPECT_EQ(ErrnoText(EXDEV), "errno " + std::to_string(EXDEV));
   EXPECT_EQ(FileError("open", "a b/c.yaml", EACCES).text, "open a b/c.yaml: permission denied");
-}
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
 }
 
 TEST(MkdirAll, CreatesEveryMissingParentUnderTheMask) {

@@ -1,15 +1,13 @@
 #include "tests/support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
-#include <regex>
-#include <sstream>
+#include <cerrno>
 
 namespace vorlo::testing {
 namespace {
@@ -37,6 +35,15 @@ void DrainBoth(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
+// In the child: uid and gid 65534 with no supplementary groups.
+void DropPrivileges() {
+  if (::geteuid() != 0) return;
+  if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+      ::setresuid(65534, 65534, 65534) != 0) {
+    ::_exit(126);
+  }
+}
+
 }  // namespace
 
 RunResult RunProgram(const std::string& path, const std::vector<std::string>& argv,
@@ -53,6 +60,7 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
     if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
     if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) ::_exit(127);
     if (options.beforeExec != nullptr) options.beforeExec();
+    if (options.unprivileged) DropPrivileges();
     std::vector<char*> childArgv;
     for (const std::string& arg : argv) childArgv.push_back(const_cast<char*>(arg.c_str()));
     childArgv.push_back(nullptr);
@@ -72,27 +80,19 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
   return result;
 }
 
-RunResult RunVorlo(const std::vector<std::string>& args, const RunOptions& options) {
+RunResult SpawnVorlo(const std::vector<std::string>& args, const RunOptions& options) {
   std::vector<std::string> argv{options.argv0};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProgram(VORLO_BINARY, argv, options);
 }
 
-std::vector<std::string> LogLines(const std::string& standardError, const std::vector<size_t>& prefixless) {
-  static const std::regex kPrefix(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )");
-  std::vector<std::string> lines;
-  std::istringstream in(standardError);
-  std::string line;
-  while (std::getline(in, line)) {
-    const bool mayLack = std::find(prefixless.begin(), prefixless.end(), lines.size()) != prefixless.end();
-    std::smatch match;
-    if (std::regex_search(line, match, kPrefix)) {
-      lines.push_back(line.substr(static_cast<size_t>(match.length(0))));
-    } else {
-      lines.push_back(mayLack ? line : "!! " + line);
-    }
-  }
-  return lines;
+std::string WhyUnprivilegedRunsFail() {
+  RunOptions unprivileged;
+  unprivileged.unprivileged = true;
+  const RunResult result = SpawnVorlo({"-help"}, unprivileged);
+  if (result.exitStatus == 126) return "could not drop privileges";
+  if (result.exitStatus != 0) return "uid 65534 cannot run " VORLO_BINARY " (a directory on its path is closed to it)";
+  return "";
 }
 
 std::string SourcePath(const std::string& relative) { return std::string(VORLO_SOURCE_DIR) + "/" + relative; }

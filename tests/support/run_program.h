@@ -18,6 +18,10 @@ struct RunOptions {
   std::string argv0 = "vorlo";   // the program name the child sees
   // Runs before exec in the child, e.g. to set a resource limit.
   void (*beforeExec)() = nullptr;
+  // Whether the child gives up root for uid and gid 65534 before it starts
+  // (tests run as root, which may read and write any file); it exits with
+  // 126 if it cannot.
+  bool unprivileged = false;
 };
 
 // Options that only set the working directory.
@@ -27,20 +31,17 @@ inline RunOptions InDirectory(std::string directory) {
   return options;
 }
 
-// Runs the built vorlo with `args` (after the program name) and collects
-// both output streams and the exit status.
-RunResult RunVorlo(const std::vector<std::string>& args, const RunOptions& options = {});
+// Runs the built vorlo as a process of its own with `args` (after the
+// program name) and collects both output streams and the exit status.
+RunResult SpawnVorlo(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// Empty when an unprivileged child can run the built vorlo, otherwise why
+// it cannot (a directory on its path may be closed to uid 65534).
+std::string WhyUnprivilegedRunsFail();
 
 // Runs any program, argv[0] included.
 RunResult RunProgram(const std::string& path, const std::vector<std::string>& argv,
                      const RunOptions& options = {});
-
-// The log entries' lines with the "YYYY/MM/DD hh:mm:ss " prefix removed.
-// A line without a valid prefix is kept whole and marked with "!! " in front,
-// so a comparison shows it; `prefixless` lists the 0-based line numbers that
-// are allowed to lack it (later lines of a multi-line entry).
-std::vector<std::string> LogLines(const std::string& standardError,
-                                  const std::vector<size_t>& prefixless = {});
 
 // The path of a file in the source tree, e.g. "examples/song.yaml".
 std::string SourcePath(const std::string& relative);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -26,5 +28,9 @@ class TempDir {
 
 // The whole content of a file; fails the current test if it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+
+// The permission bits of `path` (following links); fails the current test
+// if it cannot be looked up.
+mode_t ModeOf(const std::string& path);
 
 }  // namespace vorlo::testing
