@@ -109,6 +109,10 @@ const FaultCase kStoppingFaults[] = {
     {"NumberForTimestamp", "name: !!timestamp 12\n", "yaml: cannot decode !!int `12` as a !!timestamp"},
     {"FullFormTag", "bpm: !<tag:yaml.org,2002:int> x\n", "yaml: cannot decode !!str `x` as a !!int"},
     {"BadBase64", "name: !!binary aGVsbG8\n", "yaml: !!binary value contains invalid base64 data"},
+    // One symbol holds six bits, too few for a byte: padding may follow two or three.
+    {"PaddingAfterOneSymbol", "name: !!binary Q===\n", "yaml: !!binary value contains invalid base64 data"},
+    {"PaddingAfterOneSymbolOfMany", "name: !!binary aGVsbG8hQ===\n",
+     "yaml: !!binary value contains invalid base64 data"},
     {"FaultsBeforeAreDiscarded", "bpm: x\nname: !!binary '#'\n", "yaml: !!binary value contains invalid base64 data"},
 };
 
