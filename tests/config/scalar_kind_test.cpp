@@ -37,6 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"2024-02-29", ScalarKind::Timestamp},
         // The shape decides, not the calendar.
         KindCase{"2023-02-29", ScalarKind::Timestamp},
+        KindCase{"1900-02-29", ScalarKind::Timestamp},
         KindCase{"2024-13-01", ScalarKind::Timestamp},
         KindCase{"2024-00-00", ScalarKind::Timestamp},
         KindCase{"2024-02-30T10:00:00Z", ScalarKind::Timestamp},

@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 2: cannot unmarshal !!timestamp `2024-13-01` into int"},
         ValueCase{"NoLeapDay", "bpm: 2023-02-29", nullptr,
                   "line 2: cannot unmarshal !!timestamp `2023-02-29` into int"},
+        ValueCase{"CenturyLeapDay", "bpm: 1900-02-29", nullptr,
+                  "line 2: cannot unmarshal !!timestamp `1900-02-29` into int"},
         ValueCase{"TimeOffTheCalendar", "bpm: 2024-02-30T10:00:00Z", nullptr,
                   "line 2: cannot unmarshal !!timestamp `2024-02...` into int"},
         ValueCase{"NonSpecificTag", "bpm: ! 100", nullptr, "line 2: cannot unmarshal ! `100` into int"},
