@@ -7,7 +7,7 @@
 namespace vorlo::fuzz {
 
 // The stereo mix of a song worked out the plain way, one note and one sample
-// at a time straight from the documented grid, envelope and waveforms, with
+// at a time straight from the beat grid, envelope and waveforms, with
 // the standard library's sine: the oracle that the renderer is compared with.
 struct ReferenceMix {
   std::vector<double> samples;  // interleaved left, right
