@@ -1,15 +1,14 @@
 #include "lib/audio/generator.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "lib/audio/beat_pool.h"
 #include "lib/audio/cores.h"
+#include "lib/audio/refusals.h"
 #include "lib/audio/track_worker.h"
 #include "lib/platform/format.h"
 #include "lib/platform/log.h"
@@ -18,42 +17,6 @@ namespace vorlo::audio {
 namespace {
 
 using platform::FormatFixed;
-using platform::FormatShortest;
-
-// The reason the song cannot be rendered, checked before anything is
-// allocated; empty when it can.
-MaybeError invalidSong(const schema::Song& song, double samplesPerBeat) {
-  if (song.Length < 0) {
-    return Error{"invalid length: " + std::to_string(song.Length) + " bars (must not be negative)"};
-  }
-  if (song.Length > 0 && song.BPM < 1) {
-    return Error{"invalid tempo: " + std::to_string(song.BPM) + " BPM (must be at least 1)"};
-  }
-  const bool beatsOverflow = song.Length > std::numeric_limits<int64_t>::max() / 4;
-  // Truncation keeps the frame count at most MaxFrames exactly when the
-  // product stays below MaxFrames + 1.
-  if (beatsOverflow || static_cast<double>(song.Length) * 4 * samplesPerBeat >=
-                           static_cast<double>(MaxFrames + 1)) {
-    return Error{"song too long: " + std::to_string(song.Length) + " bars at " +
-                 std::to_string(song.BPM) + " BPM (a WAV file holds at most " +
-                 std::to_string(MaxFrames) + " frames)"};
-  }
-  for (size_t i = 0; i < song.Tracks.size(); ++i) {
-    const double pan = song.Tracks[i].Pan;
-    if (!(pan >= -1 && pan <= 1)) {
-      return Error{"invalid pan on track " + std::to_string(i + 1) + ": " + FormatShortest(pan) +
-                   " (must lie within -1..1)"};
-    }
-  }
-  for (size_t i = 0; i < song.Tracks.size(); ++i) {
-    const double volume = song.Tracks[i].Volume;
-    if (!std::isfinite(volume)) {
-      return Error{"invalid volume on track " + std::to_string(i + 1) + ": " +
-                   FormatShortest(volume) + " (must be a finite number)"};
-    }
-  }
-  return std::nullopt;
-}
 
 // With this many tracks or fewer, a frame has so few notes to add that
 // making its page is a large part of its cost, most of all where the memory
@@ -94,19 +57,20 @@ Generator NewGenerator() { return Generator{static_cast<double>(SampleRate)}; }
 Result<MixBuffer> Generator::Generate(schema::Song song) const {
   BeatGrid grid;
   grid.sampleRate = sampleRate;
-  const double bpm = static_cast<double>(song.BPM);
-  grid.samplesPerBeat = (60 / bpm) * sampleRate;
-  platform::Log("Generating song at " + FormatFixed(bpm, 1) +
+  grid.samplesPerBeat = SamplesPerBeat(song.BPM, sampleRate);
+  platform::Log("Generating song at " + FormatFixed(static_cast<double>(song.BPM), 1) +
                 " BPM, sample rate: " + FormatFixed(sampleRate, 0) +
                 ", samples per beat: " + FormatFixed(grid.samplesPerBeat, 1) + "\n");
   grid.beats = song.CalculateTotalLength();
   platform::Log("Total song length: " + FormatFixed(static_cast<double>(grid.beats), 1) + " beats");
 
-  if (auto error = invalidSong(song, grid.samplesPerBeat)) return *error;
-  // Zero beats make zero frames at any tempo, even an unbounded beat length.
-  grid.frames = grid.beats == 0 ? 0
-                                : static_cast<int64_t>(static_cast<double>(grid.beats) *
-                                                       grid.samplesPerBeat);
+  MaybeError refused;
+  FindRefusals(song, grid.samplesPerBeat, [&](const Refusal& refusal) {
+    refused = Error{refusal.text};
+    return false;
+  });
+  if (refused) return *refused;
+  grid.frames = FrameCount(grid.beats, grid.samplesPerBeat);
 
   MixBuffer buffer;
   try {

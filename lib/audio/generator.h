@@ -46,4 +46,8 @@ Generator NewGenerator();
 // anything unreadable.
 double noteToFreq(std::string_view note);
 
+// Whether `note` is a note name of the table followed by one octave digit:
+// the texts noteToFreq reads as written rather than by a fallback.
+bool isReadableNote(std::string_view note);
+
 }  // namespace vorlo::audio

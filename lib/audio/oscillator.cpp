@@ -19,10 +19,9 @@ constexpr double maxFadeFraction = 0.1;
 }  // namespace
 
 Waveform waveformNamed(std::string_view name) {
-  if (name == "sine") return Waveform::kSine;
-  if (name == "square") return Waveform::kSquare;
-  if (name == "saw") return Waveform::kSaw;
-  if (name == "triangle") return Waveform::kTriangle;
+  for (size_t i = 0; i < instrumentNames.size(); ++i) {
+    if (name == instrumentNames[i]) return static_cast<Waveform>(i);
+  }
   return Waveform::kNone;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 #include <vector>
 
 namespace vorlo::audio {
 
 enum class Waveform { kSine, kSquare, kSaw, kTriangle, kNone };
+
+// The instruments' names, in the order of their waveforms above.
+inline constexpr std::array<std::string_view, 4> instrumentNames{"sine", "square", "saw", "triangle"};
 
 // The waveform of an instrument name; kNone (silence) for any other text.
 Waveform waveformNamed(std::string_view name);

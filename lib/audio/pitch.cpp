@@ -20,6 +20,13 @@ constexpr std::array<NoteFreq, 17> noteFreqs{{
     {"Db", 17.32}, {"Eb", 19.45}, {"Gb", 23.12}, {"Ab", 25.96}, {"Bb", 29.14},
 }};
 
+bool isNoteName(std::string_view name) {
+  for (const NoteFreq& entry : noteFreqs) {
+    if (entry.name == name) return true;
+  }
+  return false;
+}
+
 constexpr double fallbackFreq = 440.0;
 constexpr int defaultOctave = 4;
 
@@ -41,6 +48,12 @@ double noteToFreq(std::string_view note) {
     if (entry.name == noteName) return std::ldexp(entry.freq, octave);
   }
   return fallbackFreq;
+}
+
+bool isReadableNote(std::string_view note) {
+  if (note.size() < 2 || note.size() > 3) return false;
+  const char octave = note.back();
+  return octave >= '0' && octave <= '9' && isNoteName(note.substr(0, note.size() - 1));
 }
 
 }  // namespace vorlo::audio

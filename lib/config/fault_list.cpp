@@ -2,21 +2,26 @@
 
 namespace vorlo::config::detail {
 
-void FaultList::Add(std::string line) {
+void FaultList::Add(uint32_t line, std::string problem) {
   if (HasRoom()) {
-    shown_.push_back(std::move(line));
+    shown_.push_back({line, std::move(problem)});
   } else {
     ++hidden_;
   }
 }
 
+std::string FaultList::HiddenLine() const {
+  if (hidden_ == 0) return {};
+  return "too many errors, " + std::to_string(hidden_) + " more not shown";
+}
+
 std::string FaultList::Text() const {
   std::string text = "yaml: unmarshal errors:";
-  for (const std::string& line : shown_) {
-    text += "\n  ";
-    text += line;
+  for (const Fault& fault : shown_) {
+    text += "\n  line " + std::to_string(fault.line) + ": ";
+    text += fault.problem;
   }
-  if (hidden_ != 0) text += "\n  too many errors, " + std::to_string(hidden_) + " more not shown";
+  if (hidden_ != 0) text += "\n  " + HiddenLine();
   return text;
 }
 

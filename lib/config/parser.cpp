@@ -11,4 +11,14 @@ Result<schema::Song> LoadSong(const std::string& filename) {
   return detail::DecodeSong(content.value());
 }
 
+MarkedSong LoadMarkedSong(const std::string& filename) {
+  auto content = platform::ReadFile(filename);
+  if (!content.ok()) {
+    MarkedSong failed;
+    failed.faults.push_back({0, content.error().text});
+    return failed;
+  }
+  return detail::DecodeMarkedSong(content.value());
+}
+
 }  // namespace vorlo::config

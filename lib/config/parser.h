@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "lib/config/marked_song.h"
 #include "lib/platform/error.h"
 #include "schema/song_schema.h"
 
@@ -12,5 +13,10 @@ namespace vorlo::config {
 // error, a "yaml: ..." syntax fault, or "yaml: unmarshal errors:" with one
 // indented line per fault.
 Result<schema::Song> LoadSong(const std::string& filename);
+
+// LoadSong for tools that point into the file: the same reading and decoding,
+// giving the song with the lines of its keys and entries, or the faults of
+// LoadSong's error one by one.
+MarkedSong LoadMarkedSong(const std::string& filename);
 
 }  // namespace vorlo::config

@@ -17,6 +17,7 @@
 #include "lib/config/repeated_keys.h"
 #include "lib/config/scalar_kind.h"
 #include "lib/config/scalar_value.h"
+#include "lib/config/syntax_fault.h"
 #include "lib/config/yaml_reader.h"
 
 namespace vorlo::config::detail {
@@ -44,9 +45,22 @@ constexpr uint64_t kMaxAliasedTextBytes = uint64_t{64} << 20;
 class Decoder;
 
 template <typename Record>
+struct MarksFor;
+template <>
+struct MarksFor<schema::Song> {
+  using type = SongMarks;
+};
+template <>
+struct MarksFor<schema::Track> {
+  using type = TrackMarks;
+};
+
+template <typename Record>
 struct Field {
   std::string_view key;
   void (*decode)(Decoder&, NodeId, Record&);
+  // Where marks keep the line of the field's key, for the fields they follow.
+  uint32_t MarksFor<Record>::type::*line = nullptr;
 };
 
 template <typename Record, size_t N>
@@ -57,9 +71,14 @@ struct RecordType {
 
 class Decoder {
  public:
-  explicit Decoder(const Document& doc) : doc_(doc) {}
+  // `marks`, when given, is filled in as the song is decoded.
+  explicit Decoder(const Document& doc, SongMarks* marks = nullptr) : doc_(doc), songMarks_(marks) {}
 
   Result<schema::Song> Run();
+  // Decodes into `song` and returns the text of a fault that stopped the
+  // decoding, if one did; the faults collected are in faults().
+  std::optional<std::string> DecodeInto(schema::Song& song);
+  const FaultList& faults() const { return faults_; }
 
   bool DecodeText(NodeId id, std::string& out);
   bool DecodeInt(NodeId id, int64_t& out);
@@ -96,6 +115,9 @@ class Decoder {
   void TypeFault(const Node& n, std::string_view into);
   bool HasRepeatedKeys(NodeId id, const Node& mapping);
   bool IsMergeKey(const Node& key) const;
+  SongMarks* MarksOf(const schema::Song&) const { return songMarks_; }
+  TrackMarks* MarksOf(const schema::Track&) const { return trackMarks_; }
+  void MarkEntry(TrackMarks& marks, NodeId entry, bool kept) const;
 
   // Applies a mapping's own keys to `out` (skipping and marking keys in
   // `seen` when it is given) and returns the value of its "<<" key, if any.
@@ -114,15 +136,20 @@ class Decoder {
   int aliasDepth_ = 0;
   std::unordered_set<NodeId> decoding_;  // anchored collections being decoded
   std::unordered_map<NodeId, RepeatedKeys> repeatedKeys_;
+  SongMarks* songMarks_ = nullptr;
+  TrackMarks* trackMarks_ = nullptr;  // the marks of the track being decoded
 };
 
 const RecordType<schema::Track, 6> kTrackType{
     "schema.Track",
     {{
         {"name", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeText(v, t.Name); }},
-        {"instrument", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeText(v, t.Instrument); }},
-        {"volume", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeFloat(v, t.Volume); }},
-        {"pan", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeFloat(v, t.Pan); }},
+        {"instrument", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeText(v, t.Instrument); },
+         &TrackMarks::instrument},
+        {"volume", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeFloat(v, t.Volume); },
+         &TrackMarks::volume},
+        {"pan", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeFloat(v, t.Pan); },
+         &TrackMarks::pan},
         {"pattern", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeTextList(v, t.Pattern); }},
         {"loop", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeBool(v, t.Loop); }},
     }}};
@@ -131,23 +158,29 @@ const RecordType<schema::Song, 5> kSongType{
     "schema.Song",
     {{
         {"name", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeText(v, s.Name); }},
-        {"bpm", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.BPM); }},
-        {"length", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.Length); }},
+        {"bpm", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.BPM); }, &SongMarks::bpm},
+        {"length", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.Length); },
+         &SongMarks::length},
         {"volume", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeFloat(v, s.Volume); }},
         {"tracks", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeTrackList(v, s.Tracks); }},
     }}};
 
 Result<schema::Song> Decoder::Run() {
   schema::Song song;
-  if (!doc_.root) return song;
+  if (auto stop = DecodeInto(song)) return Error{"yaml: " + *stop};
+  if (!faults_.empty()) return Error{faults_.Text()};
+  return song;
+}
+
+std::optional<std::string> Decoder::DecodeInto(schema::Song& song) {
+  if (!doc_.root) return std::nullopt;
   try {
     CountStep();  // the document itself
     DecodeRecord(*doc_.root, song, kSongType);
   } catch (const LoadStop& stop) {
-    return Error{"yaml: " + stop.text};
+    return stop.text;
   }
-  if (!faults_.empty()) return Error{faults_.Text()};
-  return song;
+  return std::nullopt;
 }
 
 void Decoder::CountStep() {
@@ -200,7 +233,7 @@ void Decoder::TypeFault(const Node& n, std::string_view into) {
     return;
   }
   const std::string_view tag = FaultTag(doc_, n);
-  std::string line = "line " + std::to_string(n.line) + ": cannot unmarshal ";
+  std::string line = "cannot unmarshal ";
   line += tag;
   if (tag != "!!seq" && tag != "!!map") {
     const std::string_view text = doc_.text(n);
@@ -215,7 +248,7 @@ void Decoder::TypeFault(const Node& n, std::string_view into) {
   }
   line += " into ";
   line += into;
-  faults_.Add(std::move(line));
+  faults_.Add(n.line, std::move(line));
 }
 
 bool Decoder::HasRepeatedKeys(NodeId id, const Node& mapping) {
@@ -319,14 +352,45 @@ bool Decoder::DecodeBool(NodeId id, bool& out) {
 }
 
 bool Decoder::DecodeTextList(NodeId id, std::vector<std::string>& out) {
-  return DecodeList(id, out, "[]string",
-                    [this](NodeId entry, std::string& text) { return DecodeText(entry, text); });
+  TrackMarks* marks = trackMarks_;
+  if (marks != nullptr) {
+    marks->pattern.clear();
+    marks->dropped.clear();
+  }
+  return DecodeList(id, out, "[]string", [this, marks](NodeId entry, std::string& text) {
+    const bool kept = DecodeText(entry, text);
+    if (marks != nullptr) MarkEntry(*marks, entry, kept);
+    return kept;
+  });
+}
+
+void Decoder::MarkEntry(TrackMarks& marks, NodeId entry, bool kept) const {
+  const Node& written = doc_.node(entry);
+  if (kept) {
+    marks.pattern.push_back(written.line);
+    return;
+  }
+  const bool isAlias = written.kind == NodeKind::Alias;
+  const Node& n = isAlias ? doc_.aliasTarget(written) : written;
+  // An entry left out for anything but null has a fault line of its own.
+  if (n.kind != NodeKind::Scalar || Resolve(n).value.kind != ScalarKind::Null) return;
+  const bool bare = !isAlias && n.style == ScalarStyle::Plain && !doc_.hasTag(n) && doc_.text(n).empty();
+  marks.dropped.push_back({written.line, bare});
 }
 
 bool Decoder::DecodeTrackList(NodeId id, std::vector<schema::Track>& out) {
-  return DecodeList(id, out, "[]schema.Track", [this](NodeId entry, schema::Track& track) {
-    return DecodeRecord(entry, track, kTrackType);
+  std::vector<TrackMarks> marks;
+  const bool decoded = DecodeList(id, out, "[]schema.Track", [&](NodeId entry, schema::Track& track) {
+    if (songMarks_ == nullptr) return DecodeRecord(entry, track, kTrackType);
+    trackMarks_ = &marks.emplace_back();
+    trackMarks_->line = doc_.node(entry).line;
+    const bool kept = DecodeRecord(entry, track, kTrackType);
+    trackMarks_ = nullptr;
+    if (!kept) marks.pop_back();
+    return kept;
   });
+  if (songMarks_ != nullptr && decoded) songMarks_->tracks = std::move(marks);
+  return decoded;
 }
 
 template <typename Entry, typename DecodeEntry>
@@ -399,17 +463,21 @@ std::optional<NodeId> Decoder::ApplyKeys(const Node& mapping, Record& out,
     if (seen != nullptr && !seen->insert(name).second) continue;
     size_t field = 0;
     while (field < N && type.fields[field].key != name) ++field;
-    if (field == N) continue;
+    auto* marks = MarksOf(out);
+    if (field == N) {
+      if (marks != nullptr) marks->unknownKeys.push_back({key.line, name});
+      continue;
+    }
     if (done[field]) {
       if (faults_.HasRoom()) {
-        faults_.Add("line " + std::to_string(key.line) + ": field " + name +
-                    " already set in type " + std::string(type.typeText));
+        faults_.Add(key.line, "field " + name + " already set in type " + std::string(type.typeText));
       } else {
         faults_.CountHidden(1);
       }
       continue;
     }
     done[field] = true;
+    if (marks != nullptr && type.fields[field].line != nullptr) marks->*type.fields[field].line = key.line;
     type.fields[field].decode(*this, entries[i + 1], out);
   }
   return merge;
@@ -475,6 +543,13 @@ void Decoder::ApplyMapping(const Node& mapping, Record& out, const RecordType<Re
   }
 }
 
+template <typename Record, size_t N>
+std::vector<std::string_view> KeysOf(const RecordType<Record, N>& type) {
+  std::vector<std::string_view> keys;
+  for (const Field<Record>& field : type.fields) keys.push_back(field.key);
+  return keys;
+}
+
 }  // namespace
 
 Result<schema::Song> DecodeSong(std::string_view bytes) {
@@ -483,4 +558,35 @@ Result<schema::Song> DecodeSong(std::string_view bytes) {
   return Decoder(doc.value()).Run();
 }
 
+MarkedSong DecodeMarkedSong(std::string_view bytes) {
+  MarkedSong result;
+  auto doc = ReadDocument(bytes);
+  if (!doc.ok()) {
+    result.faults.push_back(SplitLoadError(doc.error().text));
+    return result;
+  }
+  schema::Song song;
+  Decoder decoder(doc.value(), &result.marks);
+  if (auto stop = decoder.DecodeInto(song)) {
+    result.faults.push_back({0, std::move(*stop)});
+  } else if (!decoder.faults().empty()) {
+    for (const FaultList::Fault& fault : decoder.faults().shown()) result.faults.push_back({fault.line, fault.problem});
+    if (std::string hidden = decoder.faults().HiddenLine(); !hidden.empty()) {
+      result.faults.push_back({0, std::move(hidden)});
+    }
+  } else {
+    result.song = std::move(song);
+    return result;
+  }
+  result.marks = {};
+  return result;
+}
+
 }  // namespace vorlo::config::detail
+
+namespace vorlo::config {
+
+std::vector<std::string_view> SongKeys() { return detail::KeysOf(detail::kSongType); }
+std::vector<std::string_view> TrackKeys() { return detail::KeysOf(detail::kTrackType); }
+
+}  // namespace vorlo::config

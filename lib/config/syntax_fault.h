@@ -3,6 +3,9 @@
 #include <yaml.h>
 
 #include <string>
+#include <string_view>
+
+#include "lib/config/marked_song.h"
 
 namespace vorlo::config::detail {
 
@@ -15,5 +18,10 @@ namespace vorlo::config::detail {
 // 0-based count.
 std::string SyntaxFault(yaml_error_type_t type, const yaml_mark_t& context,
                         const yaml_mark_t& problem, const char* problemText);
+
+// A whole error text of a load as one fault: a "yaml: " text loses that
+// prefix and, with it, a "line N: " that follows; any other text (a file
+// operation's) stays whole.
+LoadFault SplitLoadError(std::string_view text);
 
 }  // namespace vorlo::config::detail

@@ -1,6 +1,7 @@
 #include "lib/platform/flag_set.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "lib/platform/format.h"
@@ -32,10 +33,17 @@ void FlagSet::AddBool(const std::string& name, bool defaultValue, std::string he
 }
 
 ParseOutcome FlagSet::Parse(const std::vector<std::string>& args) {
+  args_.clear();
   for (size_t index = 0; index < args.size(); ++index) {
     const std::string& arg = args[index];
-    if (arg.size() < 2 || arg[0] != '-') break;  // a positional argument, or "-" alone
-    if (arg == "--") break;
+    if (arg.size() < 2 || arg[0] != '-') {  // a positional argument, or "-" alone
+      args_.assign(args.begin() + static_cast<std::ptrdiff_t>(index), args.end());
+      break;
+    }
+    if (arg == "--") {
+      args_.assign(args.begin() + static_cast<std::ptrdiff_t>(index) + 1, args.end());
+      break;
+    }
 
     std::string_view body(arg);
     body.remove_prefix(arg[1] == '-' ? 2 : 1);
@@ -80,8 +88,10 @@ ParseOutcome FlagSet::Parse(const std::vector<std::string>& args) {
   return {};
 }
 
-std::string FlagSet::Usage() const {
-  std::string text = "Usage of " + programName_ + ":\n";
+std::string FlagSet::Usage() const { return "Usage of " + programName_ + ":\n" + Defaults(); }
+
+std::string FlagSet::Defaults() const {
+  std::string text;
   for (const auto& [name, flag] : flags_) {
     text += "  -" + name;
     if (!flag.isBool) text += " string";

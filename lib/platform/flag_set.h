@@ -32,9 +32,13 @@ class FlagSet {
 
   const std::string& Text(const std::string& name) const { return flags_.at(name).value; }
   bool Bool(const std::string& name) const { return flags_.at(name).value == "true"; }
+  // The arguments after the options, as typed.
+  const std::vector<std::string>& Args() const { return args_; }
 
-  // "Usage of PROGRAM:" and one entry per option, sorted by name.
+  // "Usage of PROGRAM:" and Defaults().
   std::string Usage() const;
+  // One entry per option, sorted by name: its name, help and default.
+  std::string Defaults() const;
 
  private:
   struct Flag {
@@ -46,6 +50,7 @@ class FlagSet {
 
   std::string programName_;
   std::map<std::string, Flag> flags_;  // ordered by name for the usage text
+  std::vector<std::string> args_;
 };
 
 }  // namespace vorlo::platform

@@ -1,0 +1,13 @@
+#include "cmd/vorlo-check/diagnostic.h"
+
+namespace vorlo::check {
+
+std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic) {
+  std::string text(file);
+  if (diagnostic.line != 0) text += ":" + std::to_string(diagnostic.line);
+  text += diagnostic.severity == Diagnostic::Severity::Error ? ": error: " : ": warning: ";
+  text += diagnostic.text;
+  return text;
+}
+
+}  // namespace vorlo::check

@@ -1,0 +1,184 @@
+#include "cmd/vorlo-check/song_check.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "cmd/vorlo-check/suggestions.h"
+#include "lib/audio/generator.h"
+#include "lib/audio/oscillator.h"
+#include "lib/audio/refusals.h"
+#include "lib/config/parser.h"
+#include "lib/platform/format.h"
+
+namespace vorlo::check {
+namespace {
+
+using config::SongMarks;
+using config::TrackMarks;
+using platform::Quote;
+
+constexpr std::string_view kRestHint = "; write \".\" for a rest";
+
+// The line at `index` of marks that have one for each item; 0 past their end.
+uint32_t LineAt(const std::vector<uint32_t>& lines, size_t index) {
+  return index < lines.size() ? lines[index] : 0;
+}
+
+bool IsRest(std::string_view entry) { return entry.empty() || entry == "."; }
+
+class SongChecker {
+ public:
+  SongChecker(const schema::Song& song, const SongMarks& marks)
+      : song_(song), marks_(marks), beats_(song.CalculateTotalLength()) {}
+
+  std::vector<Diagnostic> Run() {
+    const double samplesPerBeat = audio::SamplesPerBeat(song_.BPM, audio::SampleRate);
+    bool refused = false;
+    audio::FindRefusals(song_, samplesPerBeat, [&](const audio::Refusal& refusal) {
+      found_.push_back({Diagnostic::Severity::Error, RefusalLine(refusal), refusal.text});
+      refused = true;
+      return true;
+    });
+    const size_t errors = found_.size();
+
+    UnknownKeys(marks_.unknownKeys, "the song", config::SongKeys(), config::TrackKeys(), "a track");
+    // A song that cannot render has no frames to speak of.
+    const bool sounds = !refused && FramesOrWarn(samplesPerBeat);
+    for (size_t i = 0; i < song_.Tracks.size(); ++i) {
+      const TrackMarks& marks = i < marks_.tracks.size() ? marks_.tracks[i] : noMarks_;
+      CheckTrack(song_.Tracks[i], marks, sounds);
+    }
+
+    // Warnings by line; a part reached through several aliases or merges is
+    // told of once.
+    std::stable_sort(found_.begin() + static_cast<std::ptrdiff_t>(errors), found_.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    std::vector<Diagnostic> unique(found_.begin(), found_.begin() + static_cast<std::ptrdiff_t>(errors));
+    std::unordered_set<std::string_view> onLine;
+    for (size_t i = errors; i < found_.size(); ++i) {
+      if (i == errors || found_[i].line != found_[i - 1].line) onLine.clear();
+      if (onLine.insert(found_[i].text).second) unique.push_back(found_[i]);
+    }
+    return unique;
+  }
+
+ private:
+  void Warn(uint32_t line, std::string text) {
+    found_.push_back({Diagnostic::Severity::Warning, line, std::move(text)});
+  }
+
+  uint32_t RefusalLine(const audio::Refusal& refusal) const {
+    const auto trackLine = [&](uint32_t TrackMarks::*field) -> uint32_t {
+      if (refusal.track >= marks_.tracks.size()) return 0;
+      const TrackMarks& track = marks_.tracks[refusal.track];
+      return track.*field != 0 ? track.*field : track.line;
+    };
+    switch (refusal.subject) {
+      case audio::Refusal::Subject::Length: return marks_.length;
+      case audio::Refusal::Subject::Tempo: return marks_.bpm;
+      case audio::Refusal::Subject::Pan: return trackLine(&TrackMarks::pan);
+      case audio::Refusal::Subject::Volume: return trackLine(&TrackMarks::volume);
+    }
+    return 0;
+  }
+
+  void UnknownKeys(const std::vector<config::UnknownKey>& keys, std::string_view where,
+                   const std::vector<std::string_view>& own, const std::vector<std::string_view>& other,
+                   std::string_view otherRecord) {
+    for (const config::UnknownKey& key : keys) {
+      std::string text = "unknown key " + Quote(key.text) + " in " + std::string(where) + " is ignored";
+      if (std::find(other.begin(), other.end(), key.text) != other.end()) {
+        text += "; it is a key of " + std::string(otherRecord);
+      } else if (auto meant = NearMiss(key.text, own)) {
+        text += "; did you mean " + Quote(*meant) + "?";
+      }
+      Warn(key.line, std::move(text));
+    }
+  }
+
+  // Whether the song has frames; warns when it has none.
+  bool FramesOrWarn(double samplesPerBeat) {
+    if (audio::FrameCount(beats_, samplesPerBeat) > 0) return true;
+    Warn(marks_.length, "the song renders no frames (" + std::to_string(song_.Length) + " bars at " +
+                            std::to_string(song_.BPM) + " BPM): its WAV file holds no sound");
+    return false;
+  }
+
+  void CheckTrack(const schema::Track& track, const TrackMarks& marks, bool songSounds) {
+    UnknownKeys(marks.unknownKeys, "a track", config::TrackKeys(), config::SongKeys(), "the song");
+
+    if (audio::waveformNamed(track.Instrument) == audio::Waveform::kNone) {
+      if (marks.instrument == 0) {
+        Warn(marks.line, "the track has no instrument: it is silent");
+      } else {
+        std::string text = "instrument " + Quote(track.Instrument) +
+                           " is not sine, square, saw or triangle: the track is silent";
+        if (auto meant = NearMiss(track.Instrument, audio::instrumentNames)) {
+          text += "; did you mean " + Quote(*meant) + "?";
+        }
+        Warn(marks.instrument, std::move(text));
+      }
+    }
+
+    for (size_t beat = 0; beat < track.Pattern.size(); ++beat) {
+      const std::string& entry = track.Pattern[beat];
+      if (IsRest(entry) || audio::isReadableNote(entry)) continue;
+      std::string text = "pattern entry " + Quote(entry) + " is neither a rest nor a note: it plays " +
+                         platform::FormatShortest(audio::noteToFreq(entry)) + " Hz";
+      if (auto meant = NoteSuggestion(entry)) {
+        text += "; did you mean " + Quote(*meant) + "?";
+      } else if (entry == "-") {
+        text += kRestHint;
+      }
+      Warn(LineAt(marks.pattern, beat), std::move(text));
+    }
+    for (const config::DroppedEntry& dropped : marks.dropped) {
+      Warn(dropped.line, std::string(dropped.bare ? "a bare \"-\" is not a rest"
+                                                  : "a null pattern entry is not a rest") +
+                             ": it is dropped and the notes after it move a beat earlier" +
+                             std::string(kRestHint));
+    }
+
+    if (!songSounds) return;
+    if (track.Volume == 0) {
+      Warn(marks.volume != 0 ? marks.volume : marks.line,
+           marks.volume != 0 ? "the track's volume is 0: its notes never sound"
+                             : "the track has no volume (0): its notes never sound");
+    }
+    // Entries past the song's last beat never play, looping or not.
+    const auto total = static_cast<uint64_t>(beats_);
+    if (track.Pattern.size() > total &&
+        std::any_of(track.Pattern.begin() + static_cast<std::ptrdiff_t>(total), track.Pattern.end(),
+                    [](const std::string& entry) { return !IsRest(entry); })) {
+      Warn(LineAt(marks.pattern, static_cast<size_t>(total)),
+           "the pattern is longer than the song's " + std::to_string(total) +
+               " beats: its notes from beat " + std::to_string(total + 1) + " on never sound");
+    }
+  }
+
+  const schema::Song& song_;
+  const SongMarks& marks_;
+  const TrackMarks noMarks_;
+  const int64_t beats_;
+  std::vector<Diagnostic> found_;
+};
+
+}  // namespace
+
+std::vector<Diagnostic> CheckSong(const std::string& path) {
+  const config::MarkedSong loaded = config::LoadMarkedSong(path);
+  if (!loaded.song) {
+    std::vector<Diagnostic> faults;
+    for (const config::LoadFault& fault : loaded.faults) {
+      faults.push_back({Diagnostic::Severity::Error, fault.line, fault.problem});
+    }
+    return faults;
+  }
+  return SongChecker(*loaded.song, loaded.marks).Run();
+}
+
+}  // namespace vorlo::check

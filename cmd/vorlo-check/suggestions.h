@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vorlo::check {
+
+// The candidate a misspelt `text` most likely stands for: one that differs
+// only in case; else the nearest by edit distance (insertions, deletions,
+// replacements and swaps of neighbouring bytes, case ignored), within 1 for
+// candidates of up to four bytes and 2 for longer ones; else one that begins
+// the text or that the text begins, three bytes at least ("sawtooth" for
+// "saw"). Ties go to the earlier candidate.
+std::optional<std::string_view> NearMiss(std::string_view text,
+                                         std::span<const std::string_view> candidates);
+
+// A readable note a pattern entry that is none probably means: the letter in
+// upper case ("g4"), H as B, the default octave 4 added to a bare name ("C"),
+// or the note a flat or sharp without a pitch of its own stands for ("Cb4"
+// is "B3", "E#4" is "F4").
+std::optional<std::string> NoteSuggestion(std::string_view entry);
+
+}  // namespace vorlo::check

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "schema/song_schema.h"
+
+namespace vorlo::config {
+
+// Where the parts of a decoded song stand in its file, for tools that point
+// at them. Lines count from 1; 0 marks a key the file leaves out. A key or
+// entry reached through an alias or a merge key has the line it is written
+// on at its anchor.
+
+// A key that is not one of its record's keys, and so is ignored.
+struct UnknownKey {
+  uint32_t line;
+  std::string text;
+};
+
+// A null pattern entry, which decoding drops.
+struct DroppedEntry {
+  uint32_t line;
+  bool bare;  // written as nothing at all, as a "-" alone on its line is
+};
+
+struct TrackMarks {
+  uint32_t line = 0;  // where the track's entry begins
+  uint32_t instrument = 0;
+  uint32_t volume = 0;
+  uint32_t pan = 0;
+  std::vector<uint32_t> pattern;  // the line of each kept entry, beat by beat
+  std::vector<DroppedEntry> dropped;
+  std::vector<UnknownKey> unknownKeys;
+};
+
+struct SongMarks {
+  uint32_t bpm = 0;
+  uint32_t length = 0;
+  std::vector<UnknownKey> unknownKeys;
+  std::vector<TrackMarks> tracks;  // one for each track the song keeps
+};
+
+// The keys of the song and of a track, in the order of their fields.
+std::vector<std::string_view> SongKeys();
+std::vector<std::string_view> TrackKeys();
+
+// One fault of a load that fails, one line of LoadSong's error text: its
+// problem without the "yaml: " and "line N: " around it, and that line
+// (0 when it has none).
+struct LoadFault {
+  uint32_t line = 0;
+  std::string problem;
+};
+
+// A load as a song checker sees it: the song with its marks, or the faults.
+struct MarkedSong {
+  std::optional<schema::Song> song;  // empty when the load fails
+  SongMarks marks;
+  std::vector<LoadFault> faults;
+};
+
+}  // namespace vorlo::config
