@@ -33,4 +33,19 @@ inline schema::Song gridSong(int tracks, int minutes, std::string instrument = "
   return song;
 }
 
+// Pattern entries the song texts below take in turn: notes, a rest.
+inline const char* const kNotes[] = {"C4", "E4", "G4", ".", "A#3", "F#5"};
+
+// The text of a block-style song of `tracks` tracks of `beats` pattern
+// entries, one entry a line: 33 MB for 3000 tracks of 1000 beats.
+inline std::string blockSongText(int tracks, int beats) {
+  std::string yaml = "name: Bench\nbpm: 120\nlength: 1000\nvolume: 0.8\ntracks:\n";
+  for (int t = 0; t < tracks; ++t) {
+    yaml += "  - name: track" + std::to_string(t) +
+            "\n    instrument: sine\n    volume: 0.5\n    pan: 0.1\n    loop: true\n    pattern:\n";
+    for (int b = 0; b < beats; ++b) yaml += std::string("      - ") + kNotes[(t + b) % 6] + "\n";
+  }
+  return yaml;
+}
+
 }  // namespace vorlo::bench

@@ -4,22 +4,12 @@
 
 #include <string>
 
+#include "bench/bench_songs.h"
 #include "lib/config/song_decoder.h"
 
 namespace {
 
-const char* const kNotes[] = {"C4", "E4", "G4", ".", "A#3", "F#5"};
-
-// `tracks` tracks of `beats` pattern entries, one entry a line.
-std::string BlockSong(int tracks, int beats) {
-  std::string yaml = "name: Bench\nbpm: 120\nlength: 1000\nvolume: 0.8\ntracks:\n";
-  for (int t = 0; t < tracks; ++t) {
-    yaml += "  - name: track" + std::to_string(t) +
-            "\n    instrument: sine\n    volume: 0.5\n    pan: 0.1\n    loop: true\n    pattern:\n";
-    for (int b = 0; b < beats; ++b) yaml += std::string("      - ") + kNotes[(t + b) % 6] + "\n";
-  }
-  return yaml;
-}
+using vorlo::bench::kNotes;
 
 std::string FlowPattern(int beats) {
   std::string yaml = "name: Bench\ntracks:\n  - pattern: [";
@@ -37,7 +27,7 @@ void Decode(benchmark::State& state, const std::string& yaml) {
 }
 
 void BM_BlockSong30MB(benchmark::State& state) {
-  static const std::string yaml = BlockSong(3000, 1000);
+  static const std::string yaml = vorlo::bench::blockSongText(3000, 1000);
   Decode(state, yaml);
 }
 BENCHMARK(BM_BlockSong30MB)->Unit(benchmark::kMillisecond);

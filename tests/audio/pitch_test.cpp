@@ -57,5 +57,17 @@ TEST(NoteToFreqTest, MatchesTheRoundedTableValues) {
   EXPECT_NEAR(noteToFreq("Bb3"), 233.12, 1e-12);
 }
 
+// Readable notes are the ones noteToFreq reads as written: a table name and
+// one octave digit, nothing a fallback or a default fills in.
+TEST(IsReadableNoteTest, AcceptsATableNameAndOneOctaveDigit) {
+  for (const char* note : {"A4", "C0", "B9", "C#4", "F#3", "Db4", "Eb2", "Gb5", "Ab1", "Bb3"}) {
+    EXPECT_TRUE(isReadableNote(note)) << note;
+  }
+  for (const char* note : {"", ".", "C", "C#", "Db", "c4", "H2", "Cb4", "Fb4", "E#4", "B#2", "A45",
+                           "C10", "A-1", "G#x", "A#", "C4 ", " C4"}) {
+    EXPECT_FALSE(isReadableNote(note)) << note;
+  }
+}
+
 }  // namespace
 }  // namespace vorlo::audio

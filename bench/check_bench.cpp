@@ -1,0 +1,54 @@
+// Checking a song against loading it as vorlo does: the 33 MB block song,
+// read from a file by both.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "bench/bench_songs.h"
+#include "cmd/vorlo-check/check_run.h"
+#include "lib/config/parser.h"
+
+namespace {
+
+// The song's file, written once and removed at exit.
+const std::string& SongFile() {
+  static const std::string path = [] {
+    std::string name = "/tmp/vorlo-check-bench-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) std::abort();
+    ::close(fd);
+    std::ofstream(name) << vorlo::bench::blockSongText(3000, 1000);
+    static const std::string removed = name;
+    std::atexit([] { std::remove(removed.c_str()); });
+    return name;
+  }();
+  return path;
+}
+
+void BM_LoadSong33MB(benchmark::State& state) {
+  for (auto _ : state) {
+    auto song = vorlo::config::LoadSong(SongFile());
+    if (!song.ok()) state.SkipWithError(song.error().text.c_str());
+    benchmark::DoNotOptimize(song);
+  }
+}
+BENCHMARK(BM_LoadSong33MB)->Unit(benchmark::kMillisecond);
+
+void BM_CheckSong33MB(benchmark::State& state) {
+  for (auto _ : state) {
+    std::ostringstream out;
+    std::ostringstream err;
+    if (vorlo::check::RunCheck({"vorlo-check", SongFile()}, out, err) != 0 || !out.str().empty()) {
+      state.SkipWithError("the song has diagnostics");
+    }
+  }
+}
+BENCHMARK(BM_CheckSong33MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,294 @@
+// vorlo-check on songs with known mistakes: the exact diagnostics, one a
+// line, and the exit status. Most cases run the checker in-process; a few
+// run the built program.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cmd/vorlo-check/check_run.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorlo::check {
+namespace {
+
+using testing::SourcePath;
+using testing::TempDir;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome Check(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"vorlo-check"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunCheck(argv, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// Every "FILE" in `text` replaced by `path`.
+std::string WithPath(std::string text, const std::string& path) {
+  for (size_t at = text.find("FILE"); at != std::string::npos; at = text.find("FILE", at + path.size())) {
+    text.replace(at, 4, path);
+  }
+  return text;
+}
+
+struct SongCase {
+  const char* name;
+  const char* song;
+  const char* diagnostics;  // FILE stands for the song's path
+  int status;
+};
+
+void PrintTo(const SongCase& c, std::ostream* os) { *os << c.name; }
+
+const SongCase kSongs[] = {
+    {"TyposOfANewUser",
+     "name: Typos\n"
+     "bpm: 120\n"
+     "length: 1\n"
+     "tracks:\n"
+     "  - name: lead\n"
+     "    instrumnet: sine\n"
+     "    volume: 0.5\n"
+     "    pattern: [g4, C, H2, Cb4]\n"
+     "  - name: bass\n"
+     "    Instrument: square\n"
+     "    volume: 0.5\n"
+     "    pattern: [C2]\n",
+     "FILE:5: warning: the track has no instrument: it is silent\n"
+     "FILE:6: warning: unknown key \"instrumnet\" in a track is ignored; did you mean \"instrument\"?\n"
+     "FILE:8: warning: pattern entry \"g4\" is neither a rest nor a note: it plays 440 Hz; did you mean \"G4\"?\n"
+     "FILE:8: warning: pattern entry \"C\" is neither a rest nor a note: it plays 440 Hz; did you mean \"C4\"?\n"
+     "FILE:8: warning: pattern entry \"H2\" is neither a rest nor a note: it plays 440 Hz; did you mean \"B2\"?\n"
+     "FILE:8: warning: pattern entry \"Cb4\" is neither a rest nor a note: it plays 440 Hz; did you mean \"B3\"?\n"
+     "FILE:9: warning: the track has no instrument: it is silent\n"
+     "FILE:10: warning: unknown key \"Instrument\" in a track is ignored; did you mean \"instrument\"?\n",
+     0},
+    {"EntriesThatAreNoRests",
+     "bpm: 120\nlength: 2\ntracks:\n  - instrument: sine\n    volume: 1\n    pattern:\n"
+     "      - C4\n      -\n      - ~\n      - '-'\n      - C#\n      - null\n",
+     "FILE:8: warning: a bare \"-\" is not a rest: it is dropped and the notes after it move a beat "
+     "earlier; write \".\" for a rest\n"
+     "FILE:9: warning: a null pattern entry is not a rest: it is dropped and the notes after it move a "
+     "beat earlier; write \".\" for a rest\n"
+     "FILE:10: warning: pattern entry \"-\" is neither a rest nor a note: it plays 440 Hz; write \".\" "
+     "for a rest\n"
+     "FILE:11: warning: pattern entry \"C#\" is neither a rest nor a note: it plays 261.6 Hz; did you "
+     "mean \"C#4\"?\n"
+     "FILE:12: warning: a null pattern entry is not a rest: it is dropped and the notes after it move a "
+     "beat earlier; write \".\" for a rest\n",
+     0},
+    {"UnknownKeysAndInstruments",
+     "BPM: 120\nbpm: 120\nlength: 1\npattern: [C4]\ntempo: 90\ntracks:\n"
+     "  - instrument: sawtooth\n    volume: 1\n    loop: true\n    bpm: 100\n"
+     "  - instrument: Sine\n    vol: 1\n    volume: 1\n"
+     "  - instrument: piano\n    volume: 1\n",
+     "FILE:1: warning: unknown key \"BPM\" in the song is ignored; did you mean \"bpm\"?\n"
+     "FILE:4: warning: unknown key \"pattern\" in the song is ignored; it is a key of a track\n"
+     "FILE:5: warning: unknown key \"tempo\" in the song is ignored\n"
+     "FILE:7: warning: instrument \"sawtooth\" is not sine, square, saw or triangle: the track is "
+     "silent; did you mean \"saw\"?\n"
+     "FILE:10: warning: unknown key \"bpm\" in a track is ignored; it is a key of the song\n"
+     "FILE:11: warning: instrument \"Sine\" is not sine, square, saw or triangle: the track is silent; "
+     "did you mean \"sine\"?\n"
+     "FILE:12: warning: unknown key \"vol\" in a track is ignored; did you mean \"volume\"?\n"
+     "FILE:14: warning: instrument \"piano\" is not sine, square, saw or triangle: the track is silent\n",
+     0},
+    {"TracksWhoseNotesNeverSound",
+     "bpm: 120\nlength: 1\ntracks:\n"
+     "  - instrument: sine\n    volume: 0\n    pattern: [C4]\n"
+     "  - instrument: sine\n    pattern: [C4]\n"
+     "  - instrument: sine\n    volume: 1\n    pattern: [C4, D4, E4, F4, ., '', G4]\n"
+     "  - instrument: sine\n    volume: 1\n    loop: true\n    pattern: [C4, D4, E4, F4, G4]\n"
+     "  - instrument: sine\n    volume: 1\n    pattern: [C4, D4, E4, F4, ., .]\n",
+     "FILE:5: warning: the track's volume is 0: its notes never sound\n"
+     "FILE:7: warning: the track has no volume (0): its notes never sound\n"
+     "FILE:11: warning: the pattern is longer than the song's 4 beats: its notes from beat 5 on never "
+     "sound\n"
+     "FILE:15: warning: the pattern is longer than the song's 4 beats: its notes from beat 5 on never "
+     "sound\n",
+     0},
+    {"NoFrames", "name: Empty\nbpm: 120\nlength: 0\ntracks:\n  - instrument: sine\n    pattern: [C4]\n",
+     "FILE:3: warning: the song renders no frames (0 bars at 120 BPM): its WAV file holds no sound\n", 0},
+    {"EmptyFile", "", "FILE: warning: the song renders no frames (0 bars at 0 BPM): its WAV file holds no sound\n", 0},
+    // Lines of parts reached through anchors and merge keys are where they
+    // are written; what two tracks share is told of once.
+    {"AnchorsAndMergeKeys",
+     "bpm: 120\nlength: 1\ntracks:\n"
+     "  - &lead\n    instrument: sine\n    volume: 1\n    colour: red\n    pattern: &notes [C4, c4]\n"
+     "  - <<: *lead\n    pan: 0.5\n"
+     "  - instrument: sine\n    volume: 1\n    pattern: *notes\n",
+     "FILE:7: warning: unknown key \"colour\" in a track is ignored\n"
+     "FILE:8: warning: pattern entry \"c4\" is neither a rest nor a note: it plays 440 Hz; did you mean "
+     "\"C4\"?\n",
+     0},
+    // The YAML is read as vorlo reads it: 0170 is 120, yes is true.
+    {"ReadAsVorloReadsIt",
+     "bpm: 0170\nlength: 1_0\ntracks:\n  - instrument: sine\n    volume: 1\n    loop: yes\n"
+     "    pattern: [C4]\n",
+     "", 0},
+    {"EachRefusalInTheRenderersOrder",
+     "bpm: 0\nlength: 2\ntracks:\n"
+     "  - instrument: sine\n    volume: .inf\n    pan: 2\n"
+     "  - instrument: sine\n    volume: 1\n    pan: -1.5\n"
+     "  - instrument: sine\n    volume: .nan\n",
+     "FILE:1: error: invalid tempo: 0 BPM (must be at least 1)\n"
+     "FILE:6: error: invalid pan on track 1: 2 (must lie within -1..1)\n"
+     "FILE:9: error: invalid pan on track 2: -1.5 (must lie within -1..1)\n"
+     "FILE:5: error: invalid volume on track 1: +Inf (must be a finite number)\n"
+     "FILE:11: error: invalid volume on track 3: NaN (must be a finite number)\n",
+     1},
+    {"MissingTempo", "length: 1\n", "FILE: error: invalid tempo: 0 BPM (must be at least 1)\n", 1},
+    {"NegativeLength", "bpm: 120\nlength: -2\n",
+     "FILE:2: error: invalid length: -2 bars (must not be negative)\n", 1},
+    {"SongTooLong", "bpm: 120\nlength: 20000\n",
+     "FILE:2: error: song too long: 20000 bars at 120 BPM (a WAV file holds at most 1073741814 "
+     "frames)\n",
+     1},
+    {"RefusalsBesideWarnings",
+     "bpm: 120\nlength: 1\ntracks:\n  - instrument: sin\n    volume: 1\n    pan: 9\n",
+     "FILE:6: error: invalid pan on track 1: 9 (must lie within -1..1)\n"
+     "FILE:4: warning: instrument \"sin\" is not sine, square, saw or triangle: the track is silent; "
+     "did you mean \"sine\"?\n",
+     1},
+    // Each line of a fault list is a diagnostic of its own; a load fault
+    // leaves no warnings.
+    {"TypeFaults",
+     "bpm: '120'\nlength: 2\nBPM: 3\ntracks:\n  - pan: x\n    loop: 1\n",
+     "FILE:1: error: cannot unmarshal !!str `120` into int\n"
+     "FILE:5: error: cannot unmarshal !!str `x` into float64\n"
+     "FILE:6: error: cannot unmarshal !!int `1` into bool\n",
+     1},
+    {"RepeatedKey", "bpm: 120\nlength: 1\nbpm: 90\n",
+     "FILE:3: error: mapping key \"bpm\" already defined at line 1\n", 1},
+    {"SyntaxFaultWithALine", "name: x\nbpm: 120\n- C4\n", "FILE:2: error: did not find expected key\n", 1},
+    {"SyntaxFaultOnTheFirstLine", "name: a: b\n",
+     "FILE: error: mapping values are not allowed in this context\n", 1},
+    {"FaultThatStopsTheLoad", "pattern: *p\n", "FILE: error: unknown anchor 'p' referenced\n", 1},
+};
+
+class SongDiagnostics : public ::testing::TestWithParam<SongCase> {};
+
+TEST_P(SongDiagnostics, AreExactlyThese) {
+  const SongCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.WriteFile("song.yaml", c.song);
+  const Outcome outcome = Check({path});
+  EXPECT_EQ(outcome.out, WithPath(c.diagnostics, path));
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, SongDiagnostics, ::testing::ValuesIn(kSongs),
+                         [](const ::testing::TestParamInfo<SongCase>& info) { return info.param.name; });
+
+TEST(CheckRun, FindsNothingInTheExamples) {
+  std::vector<std::string> examples;
+  for (const auto& entry : std::filesystem::directory_iterator(SourcePath("examples"))) {
+    examples.push_back(entry.path().string());
+  }
+  ASSERT_GE(examples.size(), 9u);
+  const Outcome outcome = Check(examples);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.status, 0);
+}
+
+TEST(CheckRun, ChecksSeveralFilesInTheirOrder) {
+  TempDir dir;
+  const std::string warned = dir.WriteFile("warned.yaml", "bpm: 120\nlength: 1\nBpm: 1\n");
+  const std::string clean = SourcePath("examples/song.yaml");
+  const std::string faulty = dir.WriteFile("faulty.yaml", "bpm: x\n");
+  const std::string missing = dir.Join("missing.yaml");
+  const Outcome outcome = Check({warned, clean, faulty, missing, dir.path()});
+  EXPECT_EQ(outcome.out,
+            warned + ":3: warning: unknown key \"Bpm\" in the song is ignored; did you mean \"bpm\"?\n" +
+                faulty + ":1: error: cannot unmarshal !!str `x` into int\n" + missing +
+                ": error: open " + missing + ": no such file or directory\n" + dir.path() +
+                ": error: read " + dir.path() + ": is a directory\n");
+  EXPECT_EQ(outcome.status, 1);
+}
+
+TEST(CheckRun, FailsOnWarningsOnlyWhenStrict) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("song.yaml", "bpm: 120\nlength: 1\nBPM: 1\n");
+  const std::string warning =
+      path + ":3: warning: unknown key \"BPM\" in the song is ignored; did you mean \"bpm\"?\n";
+  for (const auto& [args, status] : std::vector<std::pair<std::vector<std::string>, int>>{
+           {{path}, 0}, {{"--strict", path}, 1}, {{"-strict=false", path}, 0}}) {
+    const Outcome outcome = Check(args);
+    EXPECT_EQ(outcome.out, warning);
+    EXPECT_EQ(outcome.status, status) << args[0];
+  }
+  EXPECT_EQ(Check({"--strict", SourcePath("examples/song.yaml")}).status, 0);
+}
+
+TEST(CheckRun, RefusesABadCommandLine) {
+  struct BadLine {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  for (const BadLine& bad : std::vector<BadLine>{{{}, "no song file named"},
+                                                 {{"--strict"}, "no song file named"},
+                                                 {{"--bogus", "song.yaml"}, "flag provided but not defined: -bogus"},
+                                                 {{"-strict=maybe", "song.yaml"},
+                                                  "invalid boolean value \"maybe\" for -strict: parse error"}}) {
+    const Outcome outcome = Check(bad.args);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.err.starts_with(bad.message + "\nUsage: vorlo-check [-strict] FILE...\n"))
+        << outcome.err;
+  }
+}
+
+TEST(CheckRun, PrintsItsUsageOnRequest) {
+  for (const std::string& help : {"--help", "-h", "-help"}) {
+    const Outcome outcome = Check({help, "never-read.yaml"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.out.starts_with("Usage: vorlo-check [-strict] FILE...\n")) << outcome.out;
+    EXPECT_NE(outcome.out.find("  -strict\n    \tFail on warnings too\n"), std::string::npos);
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+// The installed program: its streams and statuses as a CI job sees them.
+TEST(CheckProgram, ReportsOnStandardOutputAndFailsOnErrors) {
+  TempDir dir;
+  dir.WriteFile("a.yaml", "bpm: 120\nlength: 1\ntracks:\n  - instrument: triangel\n    volume: 1\n");
+  dir.WriteFile("b.yaml", "bpm: 120\nlength: -1\n");
+  const auto run = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"vorlo-check"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing::RunProgram(VORLO_CHECK_BINARY, argv, testing::InDirectory(dir.path()));
+  };
+  const std::string warning =
+      "a.yaml:4: warning: instrument \"triangel\" is not sine, square, saw or triangle: the track is "
+      "silent; did you mean \"triangle\"?\n";
+
+  auto result = run({"a.yaml"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput, warning);
+  EXPECT_EQ(result.standardError, "");
+
+  result = run({"-strict", "a.yaml", "b.yaml"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardOutput,
+            warning + "b.yaml:2: error: invalid length: -1 bars (must not be negative)\n");
+
+  result = run({"-x"});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.standardOutput, "");
+  EXPECT_TRUE(result.standardError.starts_with("flag provided but not defined: -x\n"));
+}
+
+}  // namespace
+}  // namespace vorlo::check
