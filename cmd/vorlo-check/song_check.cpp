@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -45,7 +44,7 @@ class SongChecker {
     });
     const size_t errors = found_.size();
 
-    UnknownKeys(marks_.unknownKeys, "the song", config::SongKeys(), config::TrackKeys(), "a track");
+    UnknownKeys(marks_.unknownKeys, "the song", songKeys_, trackKeys_, "a track");
     // A song that cannot render has no frames to speak of.
     const bool sounds = !refused && FramesOrWarn(samplesPerBeat);
     for (size_t i = 0; i < song_.Tracks.size(); ++i) {
@@ -109,7 +108,7 @@ class SongChecker {
   }
 
   void CheckTrack(const schema::Track& track, const TrackMarks& marks, bool songSounds) {
-    UnknownKeys(marks.unknownKeys, "a track", config::TrackKeys(), config::SongKeys(), "the song");
+    UnknownKeys(marks.unknownKeys, "a track", trackKeys_, songKeys_, "the song");
 
     if (audio::waveformNamed(track.Instrument) == audio::Waveform::kNone) {
       if (marks.instrument == 0) {
@@ -163,6 +162,8 @@ class SongChecker {
   const schema::Song& song_;
   const SongMarks& marks_;
   const TrackMarks noMarks_;
+  const std::vector<std::string_view> songKeys_ = config::SongKeys();
+  const std::vector<std::string_view> trackKeys_ = config::TrackKeys();
   const int64_t beats_;
   std::vector<Diagnostic> found_;
 };

@@ -56,11 +56,14 @@ struct MarksFor<schema::Track> {
 };
 
 template <typename Record>
+using MarksOfRecord = typename MarksFor<Record>::type;
+
+template <typename Record>
 struct Field {
   std::string_view key;
   void (*decode)(Decoder&, NodeId, Record&);
   // Where marks keep the line of the field's key, for the fields they follow.
-  uint32_t MarksFor<Record>::type::*line = nullptr;
+  uint32_t MarksOfRecord<Record>::*line = nullptr;
 };
 
 template <typename Record, size_t N>
