@@ -1,11 +1,14 @@
 // Fuzz target: any bytes as the content of a song file. Loading must end in
-// a song or in one final error text; it must never crash, hang or leak.
+// a song or in one final error text; it must never crash, hang or leak. The
+// marked decoding that vorlo-check uses must agree with it: the same song
+// with a mark for each track and entry, or the same faults.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/config/song_decoder.h"
 
@@ -28,11 +31,37 @@ size_t FaultLines(std::string_view text) {
   return count;
 }
 
+// The error text the faults of a marked decoding make.
+std::string ErrorText(const std::vector<vorlo::config::LoadFault>& faults, bool collected) {
+  std::string text = collected ? std::string(kCollected.substr(0, kCollected.size() - 1)) : "yaml:";
+  for (const vorlo::config::LoadFault& fault : faults) {
+    text += collected ? "\n  " : " ";
+    if (fault.line != 0) text += "line " + std::to_string(fault.line) + ": ";
+    text += fault.problem;
+  }
+  return text;
+}
+
+void CheckMarks(const vorlo::schema::Song& song, const vorlo::config::SongMarks& marks) {
+  if (marks.tracks.size() != song.Tracks.size()) std::abort();
+  for (size_t i = 0; i < song.Tracks.size(); ++i) {
+    if (marks.tracks[i].pattern.size() != song.Tracks[i].Pattern.size()) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto song = vorlo::config::detail::DecodeSong({reinterpret_cast<const char*>(data), size});
-  if (song.ok()) return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  auto song = vorlo::config::detail::DecodeSong(bytes);
+  const vorlo::config::MarkedSong marked = vorlo::config::detail::DecodeMarkedSong(bytes);
+  if (song.ok() != marked.song.has_value()) std::abort();
+  if (song.ok()) {
+    if (marked.song->Tracks.size() != song.value().Tracks.size()) std::abort();
+    CheckMarks(*marked.song, marked.marks);
+    return 0;
+  }
+  if (ErrorText(marked.faults, song.error().text.starts_with(kCollected)) != song.error().text) std::abort();
 
   // No file is read, so every failure is a decoding fault.
   const std::string& text = song.error().text;
