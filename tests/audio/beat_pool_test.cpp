@@ -9,6 +9,7 @@
 #include "lib/audio/beat_pool.h"
 #include "lib/audio/generator.h"
 #include "lib/audio/track_worker.h"
+#include "tests/support/mix_peak.h"
 
 namespace vorlo::audio {
 namespace {
@@ -50,13 +51,6 @@ BeatGrid gridOf(const schema::Song& song) {
                   static_cast<int64_t>(static_cast<double>(beats) * samplesPerBeat)};
 }
 
-// The largest magnitude, by one scan of the whole mix.
-double scannedPeak(const std::vector<double>& mix) {
-  double peak = 0;
-  for (double sample : mix) peak = std::max(peak, std::fabs(sample));
-  return peak;
-}
-
 bool sameBits(const std::vector<double>& a, const double* b) {
   return std::memcmp(a.data(), b, a.size() * sizeof(double)) == 0;
 }
@@ -71,7 +65,7 @@ TEST_P(BeatPoolTest, SumsEveryFrameInTrackOrderOnAnyNumberOfThreads) {
   const schema::Song song = overlappingSong(6 * bpm / 97, bpm);
   const BeatGrid grid = gridOf(song);
   const std::vector<double> expected = addedInTrackOrder(song, grid);
-  const double expectedPeak = scannedPeak(expected);
+  const double expectedPeak = testing::ScannedPeak(expected);
   std::vector<TrackWorker> workers;
   for (const schema::Track& track : song.Tracks) workers.emplace_back(grid, track);
 
@@ -101,7 +95,7 @@ TEST(GenerateTest, RepeatedRendersGiveIdenticalBytes) {
     ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(mix.ok());
     ASSERT_EQ(mix.value().size(), expected.size());
-    EXPECT_EQ(mix.value().knownPeak(), scannedPeak(expected)) << "run " << run;
+    EXPECT_EQ(mix.value().knownPeak(), testing::ScannedPeak(expected)) << "run " << run;
     ASSERT_TRUE(sameBits(expected, mix.value().data())) << "run " << run;
   }
 }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/mix_peak.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wav_file.h"
 
@@ -44,20 +45,10 @@ using vorlo::testing::TempDir;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// The peak by one scan in buffer order.
-double ScannedPeak(const std::vector<double>& buffer) {
-  double maxVal = 0;
-  for (double sample : buffer) {
-    double absVal = std::fabs(sample);
-    if (absVal > maxVal) maxVal = absVal;
-  }
-  return maxVal;
-}
-
 // Normalisation the plain way: one scan for the peak in buffer order, one
 // factor, one multiplication per sample.
 std::vector<double> NormalizedByFormula(std::vector<double> buffer) {
-  const double maxVal = ScannedPeak(buffer);
+  const double maxVal = testing::ScannedPeak(buffer);
   if (buffer.empty() || maxVal < 0.0001) return buffer;
   const double scale = 0.9 / maxVal;
   for (double& sample : buffer) sample *= scale;
@@ -291,7 +282,7 @@ TEST_F(WriteWAVTest, LongMixIsScaledOnceAndWrittenInOrder) {
 MixBuffer RenderedMix(const std::vector<double>& samples, bool noted) {
   MixBuffer mix(samples.size());
   std::copy(samples.begin(), samples.end(), mix.begin());  // forgets the peak
-  if (noted) mix.notePeak(ScannedPeak(samples));
+  if (noted) mix.notePeak(testing::ScannedPeak(samples));
   return mix;
 }
 
@@ -327,12 +318,12 @@ TEST_F(WriteWAVTest, KnownPeakAndLaterScalingGiveTheSameNormalisationAndFile) {
         ASSERT_TRUE(mix.knownPeak().has_value());
         if (readBetween) {
           ExpectSameBits({view.begin(), view.end()}, once);
-          EXPECT_TRUE(SameBits(*mix.knownPeak(), ScannedPeak(once)));
+          EXPECT_TRUE(SameBits(*mix.knownPeak(), testing::ScannedPeak(once)));
         }
         ASSERT_FALSE(generator_.WriteWAV(dir_.Join("known.wav"), mix).has_value());
         ExpectSameBits({view.begin(), view.end()}, searched);
         ASSERT_TRUE(mix.knownPeak().has_value());
-        EXPECT_TRUE(SameBits(*mix.knownPeak(), ScannedPeak(searched))) << original.size();
+        EXPECT_TRUE(SameBits(*mix.knownPeak(), testing::ScannedPeak(searched))) << original.size();
         EXPECT_EQ(ReadWholeFile(dir_.Join("known.wav")), expectedFile) << original.size();
       }
     }
