@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include <utf8proc.h>
 
@@ -43,6 +45,8 @@ void AppendHex(std::string& out, uint32_t value, int digits) {
 
 }  // namespace
 
+#if defined(__cpp_lib_to_chars)
+
 std::string FormatFixed(double value, int digits) {
   if (const char* text = NonFiniteText(value)) return text;
   // The largest double has 309 integer digits; the fraction adds `digits`.
@@ -59,6 +63,51 @@ std::string FormatShortest(double value) {
   (void)ec;
   return std::string(buffer, end);
 }
+
+#else
+// Standard libraries without floating-point to_chars (the WebAssembly
+// build's) print through the C library, whose conversions are exact too.
+
+std::string FormatFixed(double value, int digits) {
+  if (const char* text = NonFiniteText(value)) return text;
+  char buffer[400];
+  const int length = std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
+  return std::string(buffer, static_cast<size_t>(length));
+}
+
+// As to_chars does: the fewest significant digits that read back as the
+// value, written fixed or with an exponent, whichever is shorter (fixed on a tie).
+std::string FormatShortest(double value) {
+  if (const char* text = NonFiniteText(value)) return text;
+  char scientific[64];
+  int precision = 0;
+  for (; precision < 17; ++precision) {
+    std::snprintf(scientific, sizeof scientific, "%.*e", precision, value);
+    if (std::strtod(scientific, nullptr) == value) break;
+  }
+  // Significant digits without the point, and the exponent, from d.ddde±x.
+  const std::string text = scientific;
+  const size_t e = text.find('e');
+  const bool negative = text[0] == '-';
+  std::string significant;
+  for (size_t i = negative ? 1 : 0; i < e; ++i) {
+    if (text[i] != '.') significant += text[i];
+  }
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  const int count = static_cast<int>(significant.size());
+  std::string fixed = negative ? "-" : "";
+  if (exponent < 0) {
+    fixed += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + significant;
+  } else if (exponent + 1 >= count) {
+    fixed += significant + std::string(static_cast<size_t>(exponent + 1 - count), '0');
+  } else {
+    fixed += significant.substr(0, static_cast<size_t>(exponent + 1)) + "." +
+             significant.substr(static_cast<size_t>(exponent + 1));
+  }
+  return fixed.size() <= text.size() ? fixed : text;
+}
+
+#endif
 
 std::string Quote(std::string_view text) {
   std::string out;
