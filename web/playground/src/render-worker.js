@@ -1,0 +1,62 @@
+// Renders songs off the page's thread with vorlo compiled to WebAssembly.
+// Each render runs the command-line program afresh, as `vorlo -input
+// song.yaml -output .` in an empty memory file system, so its log, its
+// checks and its file name are the program's own, and its memory is given
+// back when the render ends.
+import createVorlo from './vorlo-web.js';
+import { frameLimit } from './limits.js';
+
+const compiled = fetch(new URL('vorlo-web.wasm', import.meta.url))
+  .then((response) => {
+    if (!response.ok) throw new Error(`vorlo-web.wasm: ${response.status} ${response.statusText}`);
+    return response.arrayBuffer();
+  })
+  .then((bytes) => WebAssembly.compile(bytes));
+
+async function newProgram(stderrBytes) {
+  const module = await compiled;
+  return createVorlo({
+    stderr: (byte) => stderrBytes.push(byte),
+    print: () => {},
+    printErr: () => {},
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(module, imports).then((instance) => receive(instance));
+      return {};
+    },
+  });
+}
+
+async function render(song) {
+  const stderrBytes = [];
+  const program = await newProgram(stderrBytes);
+  program.FS.writeFile('song.yaml', song);
+  const summary = JSON.parse(program.ccall('vorlo_song_summary', 'string', ['string'], ['song.yaml']));
+  if (summary.ok && summary.frames > frameLimit) return { refused: true, summary };
+
+  let status;
+  try {
+    status = program.callMain(['-input', 'song.yaml', '-output', '.']);
+  } catch (error) {
+    // Only a fault of the WebAssembly machine itself lands here; the program
+    // reports its own failures, running out of memory among them.
+    return { crashed: String(error), log: new TextDecoder().decode(new Uint8Array(stderrBytes)) };
+  }
+  const log = new TextDecoder().decode(new Uint8Array(stderrBytes));
+  const written = program.FS.readdir('/').filter((name) => name.endsWith('.wav'));
+  if (status !== 0 || written.length !== 1) return { status, log, summary };
+  const wav = program.FS.readFile(written[0]);
+  return { status, log, summary, fileName: written[0], wav };
+}
+
+self.onmessage = async ({ data }) => {
+  const started = performance.now();
+  let result;
+  try {
+    result = await render(data.song);
+  } catch (error) {
+    result = { crashed: String(error), log: '' };
+  }
+  result.id = data.id;
+  result.milliseconds = performance.now() - started;
+  self.postMessage(result, result.wav ? [result.wav.buffer] : []);
+};
