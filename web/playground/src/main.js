@@ -27,13 +27,14 @@ const editor = createEditor($('editor'), {
   onChange: () => keepSongInAddress(),
 });
 
-// The address follows the editor a moment after typing stops.
+// The address follows the editor a moment after typing stops, and at once
+// on a render.
 let addressTimer = 0;
-function keepSongInAddress() {
+function keepSongInAddress(delay = 300) {
   clearTimeout(addressTimer);
   addressTimer = setTimeout(async () => {
     history.replaceState(null, '', await songToHash(editor.text()));
-  }, 300);
+  }, delay);
 }
 
 function showNotice(text) {
@@ -144,6 +145,7 @@ function render() {
   status.textContent = 'Rendering…';
   document.body.dataset.state = 'rendering';
   worker.postMessage({ id, song: editor.text() });
+  keepSongInAddress(0);
 }
 
 worker.onmessage = ({ data }) => {
@@ -177,6 +179,11 @@ async function start() {
   examplesMenu.addEventListener('change', () => {
     const example = examples.find(({ file }) => file === examplesMenu.value);
     if (example) editor.setText(example.text);
+  });
+  // A link pasted into the address bar of an open page brings its song too.
+  window.addEventListener('hashchange', async () => {
+    const song = await songFromHash(location.hash);
+    if (song !== null && song !== editor.text()) editor.setText(song);
   });
   const shared = await songFromHash(location.hash);
   if (shared !== null) {

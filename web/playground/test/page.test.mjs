@@ -1,0 +1,212 @@
+// The built playground page (build/playground, or PLAYGROUND) in headless
+// chromium: renders match the golden table and the native program, faults
+// point at their lines, downloads carry vorlo's file name. A screenshot
+// after a render is kept in build/playground-test.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { deflateRawSync, inflateRawSync } from 'node:zlib';
+import { chromiumPath, launchChromium, serveFolder } from './harness.js';
+import { nativeWav, repository, sha256 } from './native.js';
+
+const pageDir = join(repository, process.env.PLAYGROUND ?? 'build/playground');
+const artefacts = join(repository, 'build/playground-test');
+
+const golden = new Map(
+  readFileSync(join(repository, 'tests/golden/golden.tsv'), 'utf8')
+    .split('\n')
+    .filter((line) => line && !line.startsWith('#'))
+    .map((line) => line.split('\t')),
+);
+
+// The address of the page with `song` in it, encoded here independently of
+// the page's own code.
+const linkTo = (url, song) =>
+  `${url}#song=${deflateRawSync(Buffer.from(song)).toString('base64url')}`;
+const songOf = (hash) => inflateRawSync(Buffer.from(hash.replace(/^#song=/, ''), 'base64url')).toString();
+
+let browser = null;
+let server = null;
+let whyNot = null;
+try {
+  const executable = chromiumPath();
+  if (!executable) throw new Error('no chromium on PATH (set CHROMIUM to its path)');
+  browser = await launchChromium(executable);
+} catch (error) {
+  whyNot = `chromium cannot start here: ${error.message.split('\n')[0]}`;
+  console.log(`# skipped: ${whyNot}`);
+}
+
+describe('playground page in chromium', { skip: whyNot ?? false }, () => {
+  let page;
+  let downloads;
+
+  before(async () => {
+    server = await serveFolder(pageDir);
+    page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 900 });
+    page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+    downloads = mkdtempSync(join(tmpdir(), 'vorlo-downloads-'));
+    const session = await browser.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
+
+  async function open(url) {
+    await page.goto('about:blank');
+    await page.goto(url);
+    await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  }
+
+  async function renderWith(action) {
+    await page.evaluate(() => { document.body.dataset.state = 'waiting'; });
+    await action();
+    await page.waitForFunction(() => document.body.dataset.state === 'done', { timeout: 120_000 });
+  }
+  const clickRender = () => renderWith(() => page.click('#render'));
+
+  // Clicks the download link; gives the file's name and SHA-256 once saved.
+  async function downloadWav() {
+    const before = new Set(readdirSync(downloads));
+    await page.click('#download');
+    for (let tries = 0; tries < 200; ++tries) {
+      const saved = readdirSync(downloads).filter((name) => !before.has(name) && !name.endsWith('.crdownload'));
+      if (saved.length === 1) return { name: saved[0], sha: sha256(readFileSync(join(downloads, saved[0]))) };
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    throw new Error('no download arrived');
+  }
+
+  // The name and SHA-256 of the WAV the download link offers, read in the
+  // page (a second download from one page would wait for the user's leave).
+  const offeredWav = () => page.$eval('#download', async (link) => {
+    const digest = await crypto.subtle.digest('SHA-256', await (await fetch(link.href)).arrayBuffer());
+    const sha = [...new Uint8Array(digest)].map((byte) => byte.toString(16).padStart(2, '0')).join('');
+    return { name: link.download, sha };
+  });
+
+  const logText = () => page.$eval('#log', (log) => log.textContent);
+  const painted = (id) => page.$eval(id, (canvas) => {
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    let count = 0;
+    for (let i = 3; i < data.length; i += 4) count += data[i] > 0 ? 1 : 0;
+    return count;
+  });
+
+  test('an example picked from the menu renders to its golden bytes, heard and seen', async () => {
+    await open(server.url);
+    await page.select('#examples', 'waveforms.yaml');
+    await clickRender();
+
+    const log = await logText();
+    const browserDate = await page.evaluate(() => {
+      const now = new Date();
+      const two = (n) => String(n).padStart(2, '0');
+      return `${now.getFullYear()}/${two(now.getMonth() + 1)}/${two(now.getDate())}`;
+    });
+    const lines = log.trimEnd().split('\n');
+    assert.match(lines[0], new RegExp(`^${browserDate} \\d{2}:\\d{2}:\\d{2} Loading song from: song.yaml$`));
+    assert.match(log, /Success! Generated 'Four Colours' in \d+\.\d{3}s\nFile size: \d+ bytes\nOutput: Four Colours.wav\n$/);
+    assert.equal(await page.$eval('#player', (player) => !player.hidden && player.src.startsWith('blob:')), true);
+    assert.ok((await painted('#waveform')) > 1000, 'the waveform is drawn');
+    assert.ok((await painted('#piano-roll')) > 100, 'the piano-roll is drawn');
+    mkdirSync(artefacts, { recursive: true });
+    await page.screenshot({ path: join(artefacts, 'after-render.png') });
+
+    const wav = await downloadWav();
+    assert.equal(wav.name, 'Four Colours.wav');
+    assert.equal(wav.sha, golden.get('examples/waveforms.yaml'));
+  });
+
+  test('a note changed in the editor renders anew, as the native program renders the new song', async () => {
+    await open(server.url);
+    await page.select('#examples', 'song.yaml');
+    await clickRender();
+    const first = await downloadWav();
+    assert.equal(first.sha, golden.get('examples/song.yaml'));
+    const firstHash = await page.evaluate(() => location.hash);
+
+    // Line 10 ends "G4, E4]": the last note becomes A4.
+    await page.click('.cm-content');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Home');
+    await page.keyboard.up('Control');
+    for (let i = 0; i < 9; ++i) await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('End');
+    for (let i = 0; i < 3; ++i) await page.keyboard.press('Backspace');
+    await page.keyboard.type('A4]');
+    await renderWith(async () => {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('Enter');
+      await page.keyboard.up('Control');
+    });
+    // The address holds the edited song.
+    await page.waitForFunction((old) => location.hash !== old, {}, firstHash);
+    const edited = songOf(await page.evaluate(() => location.hash));
+    assert.match(edited, /pattern: \[C4, E4, G4, \., C5, \., G4, A4\]\n/);
+    const second = await offeredWav();
+    assert.notEqual(second.sha, first.sha);
+    assert.deepEqual(second, nativeWav(edited));
+  });
+
+  test('a song with type faults shows their texts and marks their lines', async () => {
+    const song = 'name: Faulty\nbpm: fast\nlength: 1\ntracks:\n  - name: lead\n    instrument: sine\n' +
+      '    pan: left\n    pattern: [C4]\n';
+    await open(linkTo(server.url, song));
+    await clickRender();
+
+    const log = await logText();
+    assert.match(log, /Failed to load song: yaml: unmarshal errors:\n  line 2: cannot unmarshal !!str `fast` into int\n  line 7: cannot unmarshal !!str `left` into float64\n$/);
+    assert.deepEqual(await page.$$eval('#log a.fault', (links) => links.map((link) => link.dataset.line)), ['2', '7']);
+    const marked = await page.$$eval('.cm-content .cm-line', (lines) =>
+      lines.flatMap((line, index) => (line.classList.contains('cm-fault-line') ? [index + 1] : [])));
+    assert.deepEqual(marked, [2, 7]);
+    assert.equal(await page.$eval('#player', (player) => player.hidden), true);
+    assert.equal(await page.$eval('#download', (link) => link.hidden), true);
+
+    // A fault line leads to its line in the editor.
+    await page.click('#log a.fault[data-line="7"]');
+    const selected = await page.evaluate(() => getSelection().toString());
+    assert.equal(selected, '    pan: left');
+  });
+
+  test('the download is named as vorlo names the file, for names in any script', async () => {
+    await open(server.url);
+    await page.select('#examples', 'unicode-name.yaml');
+    await clickRender();
+    const example = await downloadWav();
+    assert.equal(example.name, 'Café Nocturne- 夜曲.wav');
+    assert.equal(example.sha, golden.get('examples/unicode-name.yaml'));
+
+    const song = 'name: "Ünïcødé/日本 ½ ١٢ 🎵"\nbpm: 240\nlength: 1\ntracks:\n  - instrument: saw\n' +
+      '    volume: 1\n    pattern: [A4]\n';
+    await open(linkTo(server.url, song));
+    await clickRender();
+    const named = await downloadWav();
+    assert.equal(named.name, 'Ünïcødé-日本 ½ ١٢ -.wav');
+    assert.deepEqual(named, nativeWav(song));
+  });
+
+  test('a song too long for the browser is refused with a message, and the page goes on', async () => {
+    await open(linkTo(server.url, 'name: Endless\nbpm: 120\nlength: 2000\ntracks:\n  - instrument: sine\n' +
+      '    volume: 1\n    pattern: [C4]\n    loop: true\n'));
+    await clickRender();
+    const notice = await page.$eval('#notice', (element) => (element.hidden ? '' : element.textContent));
+    assert.match(notice, /^This song is 66\.7 minutes long \(176,400,000 frames\), more than the browser's memory holds/);
+    assert.equal(await logText(), '');
+
+    await page.select('#examples', 'hello.yaml');
+    await clickRender();
+    assert.match(await logText(), /Success! Generated/);
+    assert.equal(await page.$eval('#notice', (element) => element.hidden), true);
+  });
+});
+
+if (!whyNot && !existsSync(join(pageDir, 'index.html'))) {
+  throw new Error(`${pageDir} holds no built page: run scripts/playground --build-only`);
+}
