@@ -36,7 +36,6 @@ try {
   browser = await launchChromium(executable);
 } catch (error) {
   whyNot = `chromium cannot start here: ${error.message.split('\n')[0]}`;
-  console.log(`# skipped: ${whyNot}`);
 }
 
 describe('playground page in chromium', { skip: whyNot ?? false }, () => {
