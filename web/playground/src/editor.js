@@ -33,6 +33,7 @@ export function createEditor(parent, { onRender, onChange }) {
     extensions: [
       basicSetup,
       yaml(),
+      EditorView.lineWrapping,
       faultLines,
       Prec.highest(keymap.of([{ key: 'Mod-Enter', run: () => (onRender(), true) }])),
       EditorView.updateListener.of((update) => {
