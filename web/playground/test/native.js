@@ -22,6 +22,7 @@ export function runVorlo(command, args, songPath) {
   const dir = mkdtempSync(join(tmpdir(), 'vorlo-run-'));
   try {
     const run = spawnSync(command, [...args, '-input', songPath, '-output', '.'], { cwd: dir });
+    if (run.error) throw run.error;
     const written = readdirSync(dir).filter((name) => name.endsWith('.wav'));
     const wav = written.length === 1 ? { name: written[0], sha: sha256(readFileSync(join(dir, written[0]))) } : null;
     return { status: run.status, log: run.stderr.toString(), wav };
