@@ -1,6 +1,7 @@
 // vorlo: renders a song file into a 16-bit stereo WAV file.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,9 +23,18 @@ void HoldStandardStreams() {
   }
 }
 
+// A file-size limit or a log reader that has gone away would otherwise end
+// the process by a signal with no last entry; ignored, they make the write
+// fail instead, and the run reports it (the WAV file) or goes on (the log).
+void ReportFailedWritesAsErrors() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReportFailedWritesAsErrors();
   HoldStandardStreams();
   const std::string programName = argc > 0 && argv[0] != nullptr ? argv[0] : "vorlo";
   std::vector<std::string> args;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cmd/vorlo/output_name.h"
@@ -26,14 +27,20 @@ constexpr mode_t kDirectoryMode = 0755;
 // where it catches it.
 struct FatalEntry {};
 
-[[noreturn]] void Fatal(std::string_view message) {
-  Log(message);
+// The entry is `message` and `detail` as one, written without being built,
+// so a failure is reported even when no memory is left.
+[[noreturn]] void Fatal(std::string_view message, std::string_view detail = {}) {
+  Log(message, detail);
   throw FatalEntry{};
 }
 
+// The steps that can need much memory say so in their own entries; this is
+// for the rest of the run's texts.
+constexpr std::string_view kOutOfMemory = "Run stopped: not enough memory";
+
 void EnsureOutputDirectory(const std::string& outputDir) {
   if (auto error = platform::MkdirAll(outputDir, kDirectoryMode)) {
-    Fatal("Failed to create output directory: " + error->text);
+    Fatal("Failed to create output directory: ", error->text);
   }
 }
 
@@ -54,7 +61,7 @@ auto WithinMemory(Step step) -> decltype(step()) {
   try {
     return step();
   } catch (const std::bad_alloc&) {
-    return Error{"not enough memory"};
+    return Error{std::string(kNotEnoughMemory)};
   }
 }
 
@@ -64,7 +71,7 @@ void Render(const schema::Song& song, const std::string& outputDir) {
 
   Log("Starting audio generation...");
   auto generated = WithinMemory([&] { return generator.Generate(song); });
-  if (!generated.ok()) Fatal("Failed to generate audio: " + generated.error().text);
+  if (!generated.ok()) Fatal("Failed to generate audio: ", generated.error().text);
   audio::MixBuffer& audioData = generated.value();
   Log("Generated " + std::to_string(audioData.size()) + " samples (" +
       platform::FormatFixed(static_cast<double>(audioData.size()) / 88200.0, 2) +
@@ -77,15 +84,15 @@ void Render(const schema::Song& song, const std::string& outputDir) {
 
   Log("Writing WAV file to: " + outputPath + "\n");
   if (auto error = WithinMemory([&] { return generator.WriteWAV(outputPath, audioData); })) {
-    Fatal("Failed to write WAV file: " + error->text);
+    Fatal("Failed to write WAV file: ", error->text);
   }
 
   auto check = platform::Stat(outputPath);
   if (!check.ok() && platform::IsNotExist(check.error())) {
-    Fatal("Failed to verify output file was created: " + check.error().text);
+    Fatal("Failed to verify output file was created: ", check.error().text);
   }
   auto sized = platform::Stat(outputPath);
-  if (!sized.ok()) Fatal("Failed to verify output file was created: " + sized.error().text);
+  if (!sized.ok()) Fatal("Failed to verify output file was created: ", sized.error().text);
   const double elapsed = SecondsSince(start);
 
   Log("Success! Generated '" + song.Name + "' in " + platform::FormatFixed(elapsed, 3) +
@@ -114,13 +121,13 @@ int Run(std::string_view programName, const std::vector<std::string>& args) {
 
   if (auto status = platform::Stat(inputFile);
       !status.ok() && platform::IsNotExist(status.error())) {
-    Fatal("Input file does not exist: " + inputFile);
+    Fatal("Input file does not exist: ", inputFile);
   }
   EnsureOutputDirectory(outputDir);
 
   Log("Loading song from: " + inputFile + "\n");
   auto loaded = WithinMemory([&] { return config::LoadSong(inputFile); });
-  if (!loaded.ok()) Fatal("Failed to load song: " + loaded.error().text);
+  if (!loaded.ok()) Fatal("Failed to load song: ", loaded.error().text);
   const schema::Song& song = loaded.value();
   Log("Successfully loaded song: " + song.Name + " (BPM: " + std::to_string(song.BPM) +
       ", Length: " + std::to_string(song.Length) + " bars)");
@@ -137,6 +144,9 @@ int RunVorlo(std::string_view programName, const std::vector<std::string>& args,
   try {
     return Run(programName, args);
   } catch (const FatalEntry&) {
+    return 1;
+  } catch (const std::bad_alloc&) {
+    Log(kOutOfMemory);
     return 1;
   }
 }

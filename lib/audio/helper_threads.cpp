@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <system_error>
 
 namespace vorlo::audio {
@@ -13,6 +14,8 @@ HelperThreads::HelperThreads(unsigned count, const std::function<void()>& work) 
       threads_.emplace_back(work);
     } catch (const std::system_error&) {
       break;  // fewer threads only take longer
+    } catch (const std::bad_alloc&) {
+      break;  // so does a thread whose state found no memory
     }
   }
 }

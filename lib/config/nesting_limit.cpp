@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "lib/config/syntax_fault.h"
+#include "lib/platform/error.h"
 
 namespace vorlo::config::detail {
 namespace {
@@ -50,8 +51,11 @@ struct ParserDeleter {
 std::optional<NestingFault> FindNestingFault(std::string_view bytes) {
   if (!MightReachLimits(bytes)) return std::nullopt;
 
+  // Past a point where the scan had to stop, the limits are unchecked, so
+  // the read must not go on: a scan without memory ends it there and then.
+  const NestingFault outOfMemory{0, std::string(kNotEnoughMemory)};
   std::unique_ptr<yaml_parser_t, ParserDeleter> parser(new yaml_parser_t);
-  yaml_parser_initialize(parser.get());
+  if (!yaml_parser_initialize(parser.get())) return outOfMemory;
   yaml_parser_set_input_string(parser.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
                                bytes.size());
 
@@ -68,8 +72,17 @@ std::optional<NestingFault> FindNestingFault(std::string_view bytes) {
 
   for (;;) {
     yaml_token_t token;
-    if (!yaml_parser_scan(parser.get(), &token)) return std::nullopt;  // the parse reports it
+    if (!yaml_parser_scan(parser.get(), &token)) {
+      if (parser->error == YAML_MEMORY_ERROR) return outOfMemory;
+      return std::nullopt;  // a fault of the text: the parse reports it
+    }
     std::unique_ptr<yaml_token_t, decltype(&yaml_token_delete)> owned(&token, yaml_token_delete);
+    // A scanner in an error state gives empty tokens for ever; this one has
+    // recorded no fault, so none is left to tell but that it could not go on.
+    if (token.type == YAML_NO_TOKEN) {
+      return NestingFault{0, SyntaxFault(parser->error, parser->context_mark, parser->problem_mark,
+                                         parser->problem)};
+    }
     flowWork += static_cast<uint64_t>(flowDepth);
     if (flowWork > kMaxFlowWork) {
       return NestingFault{token.start_mark.index,

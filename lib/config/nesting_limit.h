@@ -18,13 +18,14 @@ inline constexpr uint64_t kMaxFlowWork = 150'000'000;
 
 struct NestingFault {
   size_t index;      // reader position (characters from the start) of the offending token
-  std::string text;  // the complete "yaml: ..." fault
+  std::string text;  // the complete error text: "yaml: ..." or "not enough memory"
 };
 
 // Finds the first point in the first document where block indentation levels
 // or open flow brackets go deeper than kMaxNestingDepth, or the flow work
 // passes kMaxFlowWork. The YAML reader has no such limits of its own, so this
-// runs over the token stream beforehand.
+// runs over the token stream beforehand. A scan that cannot go on for want of
+// memory is a fault at the start, as nothing past it was checked.
 std::optional<NestingFault> FindNestingFault(std::string_view bytes);
 
 }  // namespace vorlo::config::detail

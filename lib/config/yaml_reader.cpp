@@ -149,7 +149,8 @@ Result<Document> ReadDocument(std::string_view bytes) {
   const std::optional<NestingFault> nesting = FindNestingFault(bytes);
 
   std::unique_ptr<yaml_parser_t, ParserDeleter> parser(new yaml_parser_t);
-  yaml_parser_initialize(parser.get());
+  // The reader's only reason not to start is memory it could not get.
+  if (!yaml_parser_initialize(parser.get())) return Error{std::string(kNotEnoughMemory)};
   yaml_parser_set_input_string(parser.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
                                bytes.size());
 
@@ -158,13 +159,16 @@ Result<Document> ReadDocument(std::string_view bytes) {
   TreeBuilder builder(doc);
   for (;;) {
     yaml_event_t event;
-    if (!yaml_parser_parse(parser.get(), &event)) {
+    // A reader in an error state gives empty events for ever, so an empty
+    // one ends the read as its failure does.
+    if (!yaml_parser_parse(parser.get(), &event) || event.type == YAML_NO_EVENT) {
       const yaml_parser_t& p = *parser;
       // The token scan met the nesting limit before any fault of the text
       // itself; only a structural fault ahead of that point comes first.
       if (nesting && (p.error != YAML_PARSER_ERROR || p.problem_mark.index >= nesting->index)) {
         return Error{nesting->text};
       }
+      if (p.error == YAML_MEMORY_ERROR) return Error{std::string(kNotEnoughMemory)};
       return Error{SyntaxFault(p.error, p.context_mark, p.problem_mark, p.problem)};
     }
     std::unique_ptr<yaml_event_t, EventDeleter> owned(&event);

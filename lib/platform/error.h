@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -14,6 +15,9 @@ struct Error {
   std::string text;
   int code = 0;
 };
+
+// The error text of any step that ran out of memory.
+inline constexpr std::string_view kNotEnoughMemory = "not enough memory";
 
 // Empty on success.
 using MaybeError = std::optional<Error>;

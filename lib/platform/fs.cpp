@@ -18,25 +18,56 @@ Result<FileInfo> Stat(const std::string& path) {
   return FileInfo{S_ISDIR(st.st_mode), static_cast<int64_t>(st.st_size)};
 }
 
-MaybeError MkdirAll(const std::string& path, mode_t mode) {
-  if (auto info = Stat(path); info.ok()) {
-    if (info.value().isDirectory) return std::nullopt;
-    return FileError("mkdir", path, ENOTDIR);
-  }
+namespace {
 
-  size_t end = path.size();
+// Where the parent of the path that ends at `end` ends: the trailing "/"
+// characters and the last component are dropped, and so is the one "/" before
+// it. Zero when no parent is left.
+size_t ParentEnd(const std::string& path, size_t end) {
   while (end > 0 && path[end - 1] == '/') --end;
-  size_t parentEnd = end;
-  while (parentEnd > 0 && path[parentEnd - 1] != '/') --parentEnd;
-  if (parentEnd > 1) {
-    if (auto error = MkdirAll(path.substr(0, parentEnd - 1), mode)) return error;
+  while (end > 0 && path[end - 1] != '/') --end;
+  return end > 1 ? end - 1 : 0;
+}
+
+}  // namespace
+
+// Each path is looked up from the whole one towards the root, until one exists
+// or no parent is left; then the missing ones are made from the top down. The
+// paths are prefixes of one buffer, ended in place, so a path of many
+// components costs one copy of it and a list of where its parents end.
+MaybeError MkdirAll(const std::string& path, mode_t mode) {
+  std::string prefix = path;
+  auto at = [&](size_t end) {
+    prefix[end] = '\0';
+    return prefix.c_str();
+  };
+  auto restore = [&](size_t end) {
+    if (end < path.size()) prefix[end] = path[end];
+  };
+
+  std::vector<size_t> missing;
+  for (size_t end = path.size();;) {
+    struct stat st {};
+    const bool exists = ::stat(at(end), &st) == 0;
+    restore(end);
+    if (exists) {
+      if (S_ISDIR(st.st_mode)) break;
+      return FileError("mkdir", std::string_view(path).substr(0, end), ENOTDIR);
+    }
+    missing.push_back(end);
+    end = ParentEnd(path, end);
+    if (end == 0) break;
   }
 
-  if (::mkdir(path.c_str(), mode) != 0) {
-    int code = errno;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
-    return FileError("mkdir", path, code);
+  for (auto end = missing.rbegin(); end != missing.rend(); ++end) {
+    if (::mkdir(at(*end), mode) != 0) {
+      const int code = errno;
+      struct stat st {};
+      const bool madeMeanwhile = ::lstat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      restore(*end);
+      if (!madeMeanwhile) return FileError("mkdir", std::string_view(path).substr(0, *end), code);
+    }
+    restore(*end);
   }
   return std::nullopt;
 }

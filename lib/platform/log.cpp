@@ -1,28 +1,53 @@
 #include "lib/platform/log.h"
 
-#include <unistd.h>
+#include <pthread.h>
+#include <sys/uio.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
-#include <string>
 
 namespace vorlo::platform {
 namespace {
 
-std::mutex logMutex;
+pthread_mutex_t logMutex = PTHREAD_MUTEX_INITIALIZER;
 std::atomic<int> errorFd{STDERR_FILENO};
 
-std::string TimestampPrefix() {
+// "YYYY/MM/DD hh:mm:ss " into `buffer`; returns its length.
+size_t FormatTimestamp(char (&buffer)[64]) noexcept {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d:%02d ", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return buffer;
+  const int length =
+      std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d:%02d ", local.tm_year + 1900,
+                    local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return length > 0 ? static_cast<size_t>(length) : 0;
+}
+
+// Writes the pieces in order with as few system calls as the stream allows,
+// resuming after partial writes and interruptions; gives up on any failure.
+void WritePieces(iovec* pieces, int count) noexcept {
+  const int fd = errorFd.load();
+  while (count > 0) {
+    ssize_t written = ::writev(fd, pieces, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere left to report a failing log
+    auto done = static_cast<size_t>(written);
+    while (count > 0 && done >= pieces->iov_len) {
+      done -= pieces->iov_len;
+      ++pieces;
+      --count;
+    }
+    if (count > 0) {
+      pieces->iov_base = static_cast<char*>(pieces->iov_base) + done;
+      pieces->iov_len -= done;
+    }
+  }
+}
+
+iovec Piece(std::string_view text) noexcept {
+  return iovec{const_cast<char*>(text.data()), text.size()};
 }
 
 }  // namespace
@@ -31,21 +56,21 @@ LogTo::LogTo(const ErrorStream& stream) : previous_(errorFd.exchange(stream.fd))
 
 LogTo::~LogTo() { errorFd.store(previous_); }
 
-void WriteToStandardError(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(errorFd.load(), text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere left to report a failing log
-    text.remove_prefix(static_cast<size_t>(written));
-  }
+void WriteToStandardError(std::string_view text) noexcept {
+  iovec piece = Piece(text);
+  WritePieces(&piece, 1);
 }
 
-void Log(std::string_view message) {
-  std::lock_guard lock(logMutex);
-  std::string entry = TimestampPrefix();
-  entry.append(message);
-  if (message.empty() || message.back() != '\n') entry += '\n';
-  WriteToStandardError(entry);
+void Log(std::string_view message, std::string_view detail) noexcept {
+  char timestamp[64];
+  const size_t timestampLength = FormatTimestamp(timestamp);
+  const std::string_view last = detail.empty() ? message : detail;
+  const bool ended = !last.empty() && last.back() == '\n';
+  iovec pieces[] = {Piece({timestamp, timestampLength}), Piece(message), Piece(detail),
+                    Piece(ended ? "" : "\n")};
+  pthread_mutex_lock(&logMutex);
+  WritePieces(pieces, 4);
+  pthread_mutex_unlock(&logMutex);
 }
 
 }  // namespace vorlo::platform

@@ -27,13 +27,17 @@ class LogTo {
 
 // Writes one diagnostic entry to the error stream (standard error unless a
 // LogTo names another): the local date and time
-// ("2024/03/07 09:05:02 "), then the message, then a line break unless the
-// message already ends with one. Each entry is one write under a lock, so
-// entries from different threads never interleave.
-void Log(std::string_view message);
+// ("2024/03/07 09:05:02 "), then `message` and `detail`, then a line break
+// unless the text already ends with one. Each entry is one write under a
+// lock, so entries from different threads never interleave. Nothing is
+// allocated, so an entry is written even when no memory is left (taking the
+// text in two parts spares a failure's entry from being built); one that
+// cannot be written (a closed pipe, a full disc) is dropped.
+void Log(std::string_view message, std::string_view detail = {}) noexcept;
 
 // Writes `text` to the error stream as it is, with no date, time or line
-// break added (the option parser's messages and the usage text).
-void WriteToStandardError(std::string_view text);
+// break added (the option parser's messages and the usage text). What cannot
+// be written is dropped.
+void WriteToStandardError(std::string_view text) noexcept;
 
 }  // namespace vorlo::platform
