@@ -16,7 +16,7 @@ namespace {
 // level on the line opens at a "-", "?" or ":". Every flow level opens at a
 // bracket, and a token takes at least one byte. Text that cannot reach either
 // limit this way needs no scan. UTF-8 keeps these characters one byte each.
-bool MightReachLimits(std::string_view bytes) {
+bool MightReachLimits(std::string_view bytes, uint64_t maxFlowWork) {
   // In UTF-16 a line-break byte can be half of another character.
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
   uint64_t deepestBlock = 0;
@@ -36,7 +36,7 @@ bool MightReachLimits(std::string_view bytes) {
   }
   deepestBlock = std::max(deepestBlock, lineBound);
   return deepestBlock > kMaxNestingDepth || flowOpeners > kMaxNestingDepth ||
-         flowOpeners * bytes.size() > kMaxFlowWork;
+         flowOpeners * bytes.size() > maxFlowWork;
 }
 
 struct ParserDeleter {
@@ -48,8 +48,8 @@ struct ParserDeleter {
 
 }  // namespace
 
-std::optional<NestingFault> FindNestingFault(std::string_view bytes) {
-  if (!MightReachLimits(bytes)) return std::nullopt;
+std::optional<NestingFault> FindNestingFault(std::string_view bytes, uint64_t maxFlowWork) {
+  if (!MightReachLimits(bytes, maxFlowWork)) return std::nullopt;
 
   // Past a point where the scan had to stop, the limits are unchecked, so
   // the read must not go on: a scan without memory ends it there and then.
@@ -84,7 +84,7 @@ std::optional<NestingFault> FindNestingFault(std::string_view bytes) {
                                          parser->problem)};
     }
     flowWork += static_cast<uint64_t>(flowDepth);
-    if (flowWork > kMaxFlowWork) {
+    if (flowWork > maxFlowWork) {
       return NestingFault{token.start_mark.index,
                           SyntaxFault(YAML_SCANNER_ERROR, token.start_mark, token.start_mark,
                                       "too much content inside deeply nested flow collections")};

@@ -13,8 +13,9 @@ inline constexpr int kMaxNestingDepth = 10000;
 // The reader's work for each token grows with the number of open flow
 // brackets, so a long text deep inside them would take hours to read. The sum
 // over all tokens of the flow depth they are read at is limited to this,
-// which admits the full depth and keeps reading well under a second.
-inline constexpr uint64_t kMaxFlowWork = 150'000'000;
+// which admits every document that reads in reasonable time (measured in
+// docs/performance.md) and refuses the ones that would take hours.
+inline constexpr uint64_t kMaxFlowWork = 2'500'000'000;
 
 struct NestingFault {
   size_t index;      // reader position (characters from the start) of the offending token
@@ -23,9 +24,10 @@ struct NestingFault {
 
 // Finds the first point in the first document where block indentation levels
 // or open flow brackets go deeper than kMaxNestingDepth, or the flow work
-// passes kMaxFlowWork. The YAML reader has no such limits of its own, so this
-// runs over the token stream beforehand. A scan that cannot go on for want of
-// memory is a fault at the start, as nothing past it was checked.
-std::optional<NestingFault> FindNestingFault(std::string_view bytes);
+// passes `maxFlowWork`. The YAML reader has no such limits of its own, so
+// this runs over the token stream beforehand. A scan that cannot go on for
+// want of memory is a fault at the start, as nothing past it was checked.
+std::optional<NestingFault> FindNestingFault(std::string_view bytes,
+                                             uint64_t maxFlowWork = kMaxFlowWork);
 
 }  // namespace vorlo::config::detail

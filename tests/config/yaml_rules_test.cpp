@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/config/nesting_limit.h"
 #include "tests/config/decode_helpers.h"
 #include "tests/support/song_file.h"
 
@@ -345,9 +346,19 @@ TEST(YamlRulesTest, NestingLimit) {
   EXPECT_EQ(ErrorOf(std::string(1 << 20, '[')), limit);
 }
 
-TEST(YamlRulesTest, LongTextDeepInsideBracketsIsRefused) {
-  const std::string yaml = "name: " + std::string(9000, '[') + Repeat("a", 100000, ",") + std::string(9000, ']');
-  EXPECT_EQ(ErrorOf(yaml), "yaml: too much content inside deeply nested flow collections");
+// The bound itself admits far more than a test should read; a small one
+// shows where the work is counted and what the fault says.
+TEST(YamlRulesTest, LongTextDeepInsideBracketsIsRefusedPastTheWorkBound) {
+  // 900 brackets around 1000 entries (and their commas): about 2.6 million
+  // tokens' worth of depth, most of it inside the innermost bracket.
+  const std::string yaml = "bpm: 1\nname: " + std::string(900, '[') + Repeat("a", 1000, ",") +
+                           std::string(900, ']') + "\n";
+  const auto refused = FindNestingFault(yaml, 2'000'000);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->text, "yaml: line 2: too much content inside deeply nested flow collections");
+  EXPECT_GT(refused->index, 14u + 900u) << "the fault lies among the entries";
+  EXPECT_EQ(FindNestingFault(yaml, 3'000'000), std::nullopt);
+  EXPECT_EQ(ErrorOf(yaml), Faults({"line 2: cannot unmarshal !!seq into string"}));
 }
 
 TEST(YamlRulesTest, FaultLinesStopAtAThousand) {

@@ -1,0 +1,204 @@
+// Runs of the built program under conditions people really meet: a file-size
+// limit, a log reader that has gone away, an output path of tens of thousands
+// of components, too little memory at any point of the run, and a YAML reader
+// that fails from within. Each must end like every other failure, with status
+// 1 and a last entry that says what happened, or as a normal run.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorlo {
+namespace {
+
+using testing::LogLines;
+using testing::RunResult;
+using testing::RunVorlo;
+using testing::TempDir;
+
+// One bar at 240 BPM: 44100 frames, a file of 176444 bytes.
+constexpr std::string_view kShortSong =
+    "name: Fault\nbpm: 240\nlength: 1\ntracks:\n  - {instrument: sine, volume: 1, pattern: [A4]}\n";
+constexpr uintmax_t kShortSongFileSize = 176444;
+
+constexpr rlim_t kMiB = rlim_t{1} << 20;
+
+std::string LastLogLine(const RunResult& result) {
+  const std::vector<std::string> lines = LogLines(result.standardError);
+  return lines.empty() ? "" : lines.back();
+}
+
+// What the next child is given; read after the fork, so plain globals will do.
+rlim_t childAddressSpace = 0;
+const char* childYamlFault = "";
+
+void LimitChildAddressSpace() {
+  const rlimit limit{childAddressSpace, childAddressSpace};
+  ::setrlimit(RLIMIT_AS, &limit);
+}
+
+// --- A file-size limit -----------------------------------------------------------
+
+void LimitFileSizeUnderTheDefaultSignal() {
+  ::signal(SIGXFSZ, SIG_DFL);
+  const rlimit limit{100 * 1024, 100 * 1024};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TEST(FileSizeLimit, EndsTheWriteWithFileTooLarge) {
+  TempDir dir;
+  const std::string song = dir.WriteFile("song.yaml", kShortSong);
+  testing::RunOptions options;
+  options.beforeExec = LimitFileSizeUnderTheDefaultSignal;
+
+  const RunResult result = RunVorlo({"-input", song, "-output", dir.Join("out")}, options);
+  EXPECT_EQ(result.exitStatus, 1) << result.standardError;
+  EXPECT_EQ(LastLogLine(result), "Failed to write WAV file: write " + dir.Join("out/Fault.wav") +
+                                     ": file too large");
+  EXPECT_EQ(std::filesystem::file_size(dir.Join("out/Fault.wav")), 100u * 1024) << "the part written stays";
+}
+
+// --- A log reader that has gone away -----------------------------------------------
+
+// Standard error becomes a pipe whose reading end is closed, as behind
+// `2>&1 | head -n 1` once head has its line.
+void LogIntoAClosedPipeUnderTheDefaultSignal() {
+  ::signal(SIGPIPE, SIG_DFL);
+  int ends[2];
+  if (::pipe(ends) != 0) ::_exit(127);
+  ::dup2(ends[1], STDERR_FILENO);
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+TEST(LogReaderGone, RunGoesOnAndEndsWithItsOwnStatus) {
+  TempDir dir;
+  const std::string song = dir.WriteFile("song.yaml", kShortSong);
+  testing::RunOptions options;
+  options.beforeExec = LogIntoAClosedPipeUnderTheDefaultSignal;
+
+  EXPECT_EQ(RunVorlo({"-input", song, "-output", dir.Join("out")}, options).exitStatus, 0);
+  EXPECT_EQ(std::filesystem::file_size(dir.Join("out/Fault.wav")), kShortSongFileSize);
+  EXPECT_EQ(RunVorlo({"-input", dir.Join("missing.yaml")}, options).exitStatus, 1);
+}
+
+// --- An output path of many components -------------------------------------------
+
+// Every one of the 65000 parents is looked up before the first fails; that
+// must cost neither a call level nor a copy of the path each.
+TEST(LongOutputPath, NamesTheFirstComponentThatFailsInLittleMemory) {
+  TempDir dir;
+  const std::string song = dir.WriteFile("song.yaml", kShortSong);
+  const std::string plain = dir.WriteFile("plain", "not a directory\n");
+  std::string output = plain;
+  for (int i = 0; i < 65000; ++i) output += "/a";
+  testing::RunOptions options;
+  if (VORLO_MEMORY_LIMITS) {
+    childAddressSpace = 64 * kMiB;
+    options.beforeExec = LimitChildAddressSpace;
+  }
+
+  const RunResult result = RunVorlo({"-input", song, "-output", output + "/"}, options);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(LastLogLine(result), "Failed to create output directory: mkdir " + plain + ": not a directory");
+}
+
+// --- Too little memory, anywhere in the run ------------------------------------------
+
+// Under a rising cap each run either ends as it does without one, or stops
+// with status 1 and a last entry that it had not enough memory: never an
+// abort, whichever allocation the cap meets first.
+TEST(TooLittleMemory, EveryCapEndsAsWithoutOneOrWithNotEnoughMemory) {
+  if (!VORLO_MEMORY_LIMITS) {
+    GTEST_SKIP() << "a sanitized build reserves terabytes of address space, and its allocator "
+                    "ends the process itself when memory runs out";
+  }
+  TempDir dir;
+  // An 8 MiB name: the log entries, the file name and the joined path that
+  // carry it each need megabytes after the song has loaded.
+  const std::string bigName = dir.WriteFile(
+      "big-name.yaml", "name: " + std::string(8 << 20, 'n') + "\n" + std::string(kShortSong.substr(12)));
+  const std::string example = testing::SourcePath("examples/song.yaml");
+  int stoppedInTheRun = 0;
+
+  for (const std::string& song : {bigName, example}) {
+    const std::vector<std::string> args{"-input", song, "-output", dir.Join("out")};
+    const RunResult free = RunVorlo(args);
+    testing::RunOptions options;
+    options.beforeExec = LimitChildAddressSpace;
+    for (rlim_t cap = 16 * kMiB; cap <= 160 * kMiB; cap += 4 * kMiB) {
+      childAddressSpace = cap;
+      const RunResult capped = RunVorlo(args, options);
+      const std::string last = LastLogLine(capped);
+      if (capped.exitStatus == free.exitStatus && last == LastLogLine(free)) continue;
+      EXPECT_EQ(capped.exitStatus, 1) << song << " under " << cap / kMiB << " MiB";
+      EXPECT_TRUE(last.ends_with(": not enough memory")) << song << " under " << cap / kMiB
+                                                         << " MiB: " << last.substr(0, 200);
+      stoppedInTheRun += last == "Run stopped: not enough memory";
+    }
+  }
+  EXPECT_GT(stoppedInTheRun, 0) << "no cap reached the texts made after the song loaded";
+}
+
+// --- A YAML reader that fails from within ---------------------------------------------
+
+void PreloadTheYamlFault() {
+  ::setenv("VORLO_YAML_FAULT", childYamlFault, 1);
+  ::setenv("LD_PRELOAD", VORLO_YAML_FAULT_LIBRARY, 1);
+  // A sanitized build's runtime wants to be first among the libraries.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string merged = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+  ::setenv("ASAN_OPTIONS", merged.c_str(), 1);
+}
+
+struct ReaderFaultCase {
+  const char* name;
+  const char* fault;  // VORLO_YAML_FAULT
+  bool deep;          // brackets enough for the nesting scan to run before the parse
+  std::string lastLine;
+};
+
+void PrintTo(const ReaderFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class YamlReaderFault : public ::testing::TestWithParam<ReaderFaultCase> {};
+
+TEST_P(YamlReaderFault, EndsTheLoadWithItsReason) {
+  const ReaderFaultCase& c = GetParam();
+  TempDir dir;
+  const std::string song =
+      dir.WriteFile("song.yaml", c.deep ? "deep: " + std::string(10001, '[') + "\n" : std::string(kShortSong));
+  childYamlFault = c.fault;
+  testing::RunOptions options;
+  options.beforeExec = PreloadTheYamlFault;
+
+  const RunResult result = RunVorlo({"-input", song, "-output", dir.Join("out")}, options);
+  EXPECT_EQ(result.exitStatus, 1) << result.standardError;
+  EXPECT_EQ(LastLogLine(result), c.lastLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, YamlReaderFault,
+    ::testing::Values(
+        ReaderFaultCase{"CannotStart", "init", false, "Failed to load song: not enough memory"},
+        ReaderFaultCase{"CannotStartTheScan", "init", true, "Failed to load song: not enough memory"},
+        ReaderFaultCase{"OutOfMemory", "memory", false, "Failed to load song: not enough memory"},
+        ReaderFaultCase{"OutOfMemoryInTheScan", "memory", true, "Failed to load song: not enough memory"},
+        ReaderFaultCase{"EmptyEvents", "empty", false,
+                        "Failed to load song: yaml: unknown problem parsing YAML content"},
+        ReaderFaultCase{"EmptyTokens", "empty", true,
+                        "Failed to load song: yaml: unknown problem parsing YAML content"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vorlo
