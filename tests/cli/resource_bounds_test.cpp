@@ -129,6 +129,17 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"FlowNestingAtTheLimit",
                   [] { return SongWith("deep: " + Repeat("[", 10000) + Repeat("]", 10000) + "\n"); },
                   64 * kMiB, 0, "", 88200},
+        // Long flow content within the nesting limit: a list ten brackets
+        // deep of 7.6 million entries (15 MB), and mappings 9000 deep.
+        BoundCase{"LongListTenBracketsDeep",
+                  [] {
+                    return SongWith("deep: " + Repeat("[", 10) + Repeat("x,", 7599999) + "x" +
+                                    Repeat("]", 10) + "\n");
+                  },
+                  1024 * kMiB, 0, "", 88200},
+        BoundCase{"FlowMappingsNineThousandDeep",
+                  [] { return SongWith("deep: " + Repeat("{a: ", 9000) + "x" + Repeat("}", 9000) + "\n"); },
+                  64 * kMiB, 0, "", 88200},
         BoundCase{"BlockNestingFarPastTheLimit",
                   [] { return SongWith("deep:\n" + Repeat("- ", 1000000) + "x\n"); }, 64 * kMiB, 1,
                   "...: exceeded max depth of 10000"},
