@@ -15,7 +15,7 @@ inline constexpr int kMaxNestingDepth = 10000;
 // over all tokens of the flow depth they are read at is limited to this,
 // which admits every document that reads in reasonable time (measured in
 // docs/performance.md) and refuses the ones that would take hours.
-inline constexpr uint64_t kMaxFlowWork = 2'500'000'000;
+inline constexpr uint64_t kMaxFlowWork = 3'000'000'000;
 
 struct NestingFault {
   size_t index;      // reader position (characters from the start) of the offending token

@@ -16,15 +16,16 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/log_lines.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorlo {
 namespace {
 
-using testing::LogLines;
+using testing::LastLine;
 using testing::RunResult;
-using testing::RunVorlo;
+using testing::SpawnVorlo;
 using testing::TempDir;
 
 // One bar at 240 BPM: 44100 frames, a file of 176444 bytes.
@@ -33,11 +34,6 @@ constexpr std::string_view kShortSong =
 constexpr uintmax_t kShortSongFileSize = 176444;
 
 constexpr rlim_t kMiB = rlim_t{1} << 20;
-
-std::string LastLogLine(const RunResult& result) {
-  const std::vector<std::string> lines = LogLines(result.standardError);
-  return lines.empty() ? "" : lines.back();
-}
 
 // What the next child is given; read after the fork, so plain globals will do.
 rlim_t childAddressSpace = 0;
@@ -62,9 +58,9 @@ TEST(FileSizeLimit, EndsTheWriteWithFileTooLarge) {
   testing::RunOptions options;
   options.beforeExec = LimitFileSizeUnderTheDefaultSignal;
 
-  const RunResult result = RunVorlo({"-input", song, "-output", dir.Join("out")}, options);
+  const RunResult result = SpawnVorlo({"-input", song, "-output", dir.Join("out")}, options);
   EXPECT_EQ(result.exitStatus, 1) << result.standardError;
-  EXPECT_EQ(LastLogLine(result), "Failed to write WAV file: write " + dir.Join("out/Fault.wav") +
+  EXPECT_EQ(LastLine(result.standardError), "Failed to write WAV file: write " + dir.Join("out/Fault.wav") +
                                      ": file too large");
   EXPECT_EQ(std::filesystem::file_size(dir.Join("out/Fault.wav")), 100u * 1024) << "the part written stays";
 }
@@ -88,9 +84,9 @@ TEST(LogReaderGone, RunGoesOnAndEndsWithItsOwnStatus) {
   testing::RunOptions options;
   options.beforeExec = LogIntoAClosedPipeUnderTheDefaultSignal;
 
-  EXPECT_EQ(RunVorlo({"-input", song, "-output", dir.Join("out")}, options).exitStatus, 0);
+  EXPECT_EQ(SpawnVorlo({"-input", song, "-output", dir.Join("out")}, options).exitStatus, 0);
   EXPECT_EQ(std::filesystem::file_size(dir.Join("out/Fault.wav")), kShortSongFileSize);
-  EXPECT_EQ(RunVorlo({"-input", dir.Join("missing.yaml")}, options).exitStatus, 1);
+  EXPECT_EQ(SpawnVorlo({"-input", dir.Join("missing.yaml")}, options).exitStatus, 1);
 }
 
 // --- An output path of many components -------------------------------------------
@@ -109,9 +105,9 @@ TEST(LongOutputPath, NamesTheFirstComponentThatFailsInLittleMemory) {
     options.beforeExec = LimitChildAddressSpace;
   }
 
-  const RunResult result = RunVorlo({"-input", song, "-output", output + "/"}, options);
+  const RunResult result = SpawnVorlo({"-input", song, "-output", output + "/"}, options);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(LastLogLine(result), "Failed to create output directory: mkdir " + plain + ": not a directory");
+  EXPECT_EQ(LastLine(result.standardError), "Failed to create output directory: mkdir " + plain + ": not a directory");
 }
 
 // --- Too little memory, anywhere in the run ------------------------------------------
@@ -134,14 +130,14 @@ TEST(TooLittleMemory, EveryCapEndsAsWithoutOneOrWithNotEnoughMemory) {
 
   for (const std::string& song : {bigName, example}) {
     const std::vector<std::string> args{"-input", song, "-output", dir.Join("out")};
-    const RunResult free = RunVorlo(args);
+    const RunResult free = SpawnVorlo(args);
     testing::RunOptions options;
     options.beforeExec = LimitChildAddressSpace;
     for (rlim_t cap = 16 * kMiB; cap <= 160 * kMiB; cap += 4 * kMiB) {
       childAddressSpace = cap;
-      const RunResult capped = RunVorlo(args, options);
-      const std::string last = LastLogLine(capped);
-      if (capped.exitStatus == free.exitStatus && last == LastLogLine(free)) continue;
+      const RunResult capped = SpawnVorlo(args, options);
+      const std::string last = LastLine(capped.standardError);
+      if (capped.exitStatus == free.exitStatus && last == LastLine(free.standardError)) continue;
       EXPECT_EQ(capped.exitStatus, 1) << song << " under " << cap / kMiB << " MiB";
       EXPECT_TRUE(last.ends_with(": not enough memory")) << song << " under " << cap / kMiB
                                                          << " MiB: " << last.substr(0, 200);
@@ -182,9 +178,9 @@ TEST_P(YamlReaderFault, EndsTheLoadWithItsReason) {
   testing::RunOptions options;
   options.beforeExec = PreloadTheYamlFault;
 
-  const RunResult result = RunVorlo({"-input", song, "-output", dir.Join("out")}, options);
+  const RunResult result = SpawnVorlo({"-input", song, "-output", dir.Join("out")}, options);
   EXPECT_EQ(result.exitStatus, 1) << result.standardError;
-  EXPECT_EQ(LastLogLine(result), c.lastLine);
+  EXPECT_EQ(LastLine(result.standardError), c.lastLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
