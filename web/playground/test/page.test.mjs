@@ -89,6 +89,8 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     return { name: link.download, sha };
   });
 
+  const markedLines = () => page.$$eval('.cm-content .cm-line', (lines) =>
+    lines.flatMap((line, index) => (line.classList.contains('cm-fault-line') ? [index + 1] : [])));
   const logText = () => page.$eval('#log', (log) => log.textContent);
   const painted = (id) => page.$eval(id, (canvas) => {
     const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
@@ -165,9 +167,7 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     const log = await logText();
     assert.match(log, /Failed to load song: yaml: unmarshal errors:\n  line 2: cannot unmarshal !!str `fast` into int\n  line 7: cannot unmarshal !!str `left` into float64\n$/);
     assert.deepEqual(await page.$$eval('#log a.fault', (links) => links.map((link) => link.dataset.line)), ['2', '7']);
-    const marked = await page.$$eval('.cm-content .cm-line', (lines) =>
-      lines.flatMap((line, index) => (line.classList.contains('cm-fault-line') ? [index + 1] : [])));
-    assert.deepEqual(marked, [2, 7]);
+    assert.deepEqual(await markedLines(), [2, 7]);
     assert.equal(await page.$eval('#player', (player) => player.hidden), true);
     assert.equal(await page.$eval('#download', (link) => link.hidden), true);
 
@@ -175,6 +175,17 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     await page.click('#log a.fault[data-line="7"]');
     const selected = await page.evaluate(() => getSelection().toString());
     assert.equal(selected, '    pan: left');
+
+    // A link to another song pasted into the address of the open page
+    // brings that song; its syntax fault's line is linked and marked the
+    // same way, and the marks of the render before are gone.
+    const broken = 'name: Broken\nbpm: 120\ntracks:\n  - name: a\n   pattern: [C4]\n';
+    await page.evaluate((link) => { location.href = link; }, linkTo(server.url, broken));
+    await page.waitForFunction(() => document.querySelector('.cm-content').textContent.startsWith('name: Broken'));
+    await clickRender();
+    assert.match(await logText(), /Failed to load song: yaml: line 3: did not find expected '-' indicator\n$/);
+    assert.deepEqual(await page.$$eval('#log a.fault', (links) => links.map((link) => link.dataset.line)), ['3']);
+    assert.deepEqual(await markedLines(), [3]);
   });
 
   test('the download is named as vorlo names the file, for names in any script', async () => {
