@@ -59,8 +59,12 @@ export function drawPianoRoll(canvas, summary) {
     }
   });
   if (notes.length === 0) return;
-  const low = Math.min(...notes.map((n) => n.pitch)) - 1;
-  const high = Math.max(...notes.map((n) => n.pitch)) + 1;
+  let low = Infinity;
+  let high = -Infinity;
+  for (const { pitch } of notes) {
+    low = Math.min(low, pitch - 1);
+    high = Math.max(high, pitch + 1);
+  }
   const rowHeight = Math.max(2, Math.min(12, height / (high - low)));
   const beatWidth = width / beats;
   context.fillStyle = '#eef2f7';
