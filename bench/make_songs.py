@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Writes the benchmark songs as song files and prints the frames of each.
+
+Every song is 120 BPM of looping eight-note tracks over the four waveforms,
+panned evenly from left to right; they differ in tracks and minutes:
+
+  medium   16 tracks x 10 minutes   (many tracks per frame)
+  large    64 tracks x 30 minutes   (the additions under the mix lock dominate)
+  long      4 tracks x 3 hours      (few tracks, a mix of 7.1 GiB)
+
+usage: bench/make_songs.py --out DIR [SONG ...]
+"""
+import argparse
+import os
+
+SAMPLE_RATE = 44100.0
+BPM = 120
+SHAPES = {"medium": (16, 10), "large": (64, 30), "long": (4, 180)}
+WAVEFORMS = ["sine", "square", "saw", "triangle"]
+PATTERNS = [
+    "C4 E4 G4 C5 G4 E4 D4 B3",
+    "C2 C2 G2 G2 A2 A2 F2 G2",
+    "E5 D5 C5 B4 A4 G4 F4 E4",
+    "G3 B3 D4 F#4 A4 F#4 D4 B3",
+    "A3 C4 E4 A4 G#4 E4 C4 A3",
+    "D3 F3 A3 C4 D4 C4 A3 F3",
+    "F5 A5 C6 A5 G5 E5 C5 E5",
+    "B1 B1 E2 E2 F#2 F#2 B2 A2",
+]
+
+
+def bars(name):
+    return SHAPES[name][1] * BPM // 4
+
+
+def frames(name):
+    """The renderer's frame count: beats x (60 / BPM x rate), truncated."""
+    return int(float(bars(name) * 4) * ((60.0 / BPM) * SAMPLE_RATE))
+
+
+def song_text(name):
+    tracks = SHAPES[name][0]
+    lines = ["name: Bench %s" % name, "bpm: %d" % BPM, "length: %d" % bars(name),
+             "volume: 1.0", "tracks:"]
+    for k in range(tracks):
+        volume = round(0.3 + 0.5 * ((k * 37) % 11) / 10, 3)
+        pan = round(-0.9 + 1.8 * k / (tracks - 1), 4)
+        lines += ["  - name: t%02d" % k,
+                  "    instrument: %s" % WAVEFORMS[k % len(WAVEFORMS)],
+                  "    volume: %r" % volume,
+                  "    pan: %r" % pan,
+                  "    pattern: [%s]" % ", ".join(PATTERNS[k % len(PATTERNS)].split()),
+                  "    loop: true"]
+    return "\n".join(lines) + "\n"
+
+
+def write_songs(out, names):
+    """Writes NAME.yaml into `out` for each name; returns {name: path}."""
+    os.makedirs(out, exist_ok=True)
+    paths = {}
+    for name in names:
+        paths[name] = os.path.join(out, name + ".yaml")
+        with open(paths[name], "w") as song:
+            song.write(song_text(name))
+    return paths
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--out", required=True)
+    ap.add_argument("songs", nargs="*", default=list(SHAPES))
+    args = ap.parse_args()
+    unknown = [name for name in args.songs if name not in SHAPES]
+    if unknown:
+        ap.error("unknown song %s (have: %s)" % (", ".join(unknown), ", ".join(SHAPES)))
+    for name, path in write_songs(args.out, args.songs).items():
+        print("%-7s %4d tracks %11d frames  %s" % (name, SHAPES[name][0], frames(name), path))
+
+
+if __name__ == "__main__":
+    main()
