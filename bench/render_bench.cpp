@@ -48,7 +48,7 @@ void renderSong(benchmark::State& state, const schema::Song& song) {
   for (auto _ : state) {
     auto mix = generator.Generate(song);
     frames = static_cast<int64_t>(mix.value().size() / 2);
-    benchmark::DoNotOptimize(mix.value().data());
+    benchmark::DoNotOptimize(mix.value().begin());
   }
   state.SetItemsProcessed(state.iterations() * frames * static_cast<int64_t>(song.Tracks.size()));
 }

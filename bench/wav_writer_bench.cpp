@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "lib/audio/generator.h"
@@ -28,6 +27,13 @@ std::vector<double> LoudMix(int64_t frames) {
   std::vector<double> mix(static_cast<size_t>(frames) * 2);
   for (size_t i = 0; i < mix.size(); ++i) mix[i] = 1.7 * std::sin(0.001 * static_cast<double>(i));
   return mix;
+}
+
+// `source` copied into `mix`, whose peak is then told when `noted` and
+// otherwise left to be searched.
+void Refill(MixBuffer& mix, const std::vector<double>& source, bool noted) {
+  std::copy(source.begin(), source.end(), mix.changeSamples().begin());
+  if (noted) mix.notePeak(PeakMagnitude(source));
 }
 
 class ScratchFile {
@@ -52,20 +58,16 @@ void SetFrameCounters(benchmark::State& state, int64_t frames) {
 }
 
 // The run's order: Normalize, then WriteWAV (which normalises again), on a
-// plain mix, which both search for its peak, and on a rendered one, whose
-// peak the renderer found, so that neither searches.
-template <typename Mix>
-void BM_NormalizeAndWrite(benchmark::State& state) {
+// mix whose peak the renderer found (noted) and on one that both search.
+void BM_NormalizeAndWrite(benchmark::State& state, bool noted) {
   const int64_t frames = state.range(0);
   const Generator generator = NewGenerator();
   const std::vector<double> source = LoudMix(frames);
-  const double peak = PeakMagnitude(source);
-  Mix mix(source.size());
+  MixBuffer mix(source.size());
   ScratchFile file;
   for (auto _ : state) {
     state.PauseTiming();
-    std::copy(source.begin(), source.end(), mix.begin());
-    if constexpr (std::is_same_v<Mix, MixBuffer>) mix.notePeak(peak);
+    Refill(mix, source, noted);
     ::unlink(file.path().c_str());  // a run writes a new file
     state.ResumeTiming();
     Normalize(mix);
@@ -73,14 +75,15 @@ void BM_NormalizeAndWrite(benchmark::State& state) {
   }
   SetFrameCounters(state, frames);
 }
-BENCHMARK_TEMPLATE(BM_NormalizeAndWrite, std::vector<double>)
+BENCHMARK_CAPTURE(BM_NormalizeAndWrite, searched, false)
     ->Arg(1 << 16)->Arg(1 << 22)->Arg(1 << 25)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_NormalizeAndWrite, MixBuffer)
+BENCHMARK_CAPTURE(BM_NormalizeAndWrite, noted, true)
     ->Arg(1 << 16)->Arg(1 << 22)->Arg(1 << 25)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Normalize(benchmark::State& state) {
   const int64_t frames = state.range(0);
-  std::vector<double> mix = LoudMix(frames);
+  MixBuffer mix(static_cast<size_t>(2 * frames));
+  Refill(mix, LoudMix(frames), false);
   for (auto _ : state) {
     Normalize(mix);  // scales by about 1 after the first pass, which costs the same
     benchmark::ClobberMemory();
@@ -93,7 +96,8 @@ BENCHMARK(BM_Normalize)->Arg(1 << 16)->Arg(1 << 22)->Arg(1 << 25)->Unit(benchmar
 void BM_WriteToNull(benchmark::State& state) {
   const int64_t frames = state.range(0);
   const Generator generator = NewGenerator();
-  std::vector<double> mix = LoudMix(frames);
+  MixBuffer mix(static_cast<size_t>(2 * frames));
+  Refill(mix, LoudMix(frames), true);
   for (auto _ : state) {
     if (auto error = generator.WriteWAV("/dev/null", mix)) state.SkipWithError(error->text.c_str());
   }

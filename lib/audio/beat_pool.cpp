@@ -40,7 +40,7 @@ BeatPool::BeatPool(std::span<const TrackWorker> workers, const BeatGrid& grid, M
     : workers_(workers),
       grid_(grid),
       buffer_(buffer),
-      mix_(buffer.data()),
+      mix_(buffer.changeSamples().data()),
       // Short beats are taken a run at a time, so that the cost of taking
       // one stays small beside its notes.
       beatsPerTask_(std::max<int64_t>(
@@ -83,7 +83,7 @@ void BeatPool::makePages() {
       if (begin < 2 * static_cast<size_t>(slotStart(grid_, beat)) + pagesAhead) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    buffer_.MakePagesOf(begin, std::min(begin + pagesSamples, samples));
+    buffer_.makePagesOf(begin, std::min(begin + pagesSamples, samples));
   }
 }
 
@@ -115,7 +115,7 @@ double BeatPool::work(PreparedNote& note) {
     const int64_t end = std::min(first + beatsPerTask_, grid_.beats);
     const int64_t from = slotStart(grid_, first);
     const int64_t to = slotStart(grid_, end);
-    buffer_.MakePagesOf(static_cast<size_t>(2 * from), static_cast<size_t>(2 * to));
+    buffer_.makePagesOf(static_cast<size_t>(2 * from), static_cast<size_t>(2 * to));
     for (int64_t beat = first; beat < end; ++beat) renderBeat(beat, note);
     // The slots of the task's beats are final now: no later beat adds to
     // them, and a note of the beat before that reaches into them was added

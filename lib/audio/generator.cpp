@@ -86,17 +86,11 @@ Result<MixBuffer> Generator::Generate(schema::Song song) const {
 
   if (song.Tracks.empty()) return buffer;
 
-  // Each task's pages are made by the thread that renders it, just before:
-  // beside the other threads' additions and into its own cache. A system
-  // that cannot make pages on request has them all made here instead.
-  const bool pagesOnRequest = buffer.MakesPagesOnRequest();
-  if (!pagesOnRequest) buffer.MakeAllPages(usableCores());
   std::vector<TrackWorker> workers;
   workers.reserve(song.Tracks.size());
   for (schema::Track& track : song.Tracks) workers.emplace_back(grid, std::move(track));
   const unsigned threads = renderThreads(grid, workers.size());
-  const unsigned pageMakers =
-      pagesOnRequest && workers.size() <= fewTracks ? usableCores() - threads : 0;
+  const unsigned pageMakers = workers.size() <= fewTracks ? usableCores() - threads : 0;
   buffer.notePeak(BeatPool(workers, grid, buffer).Run(threads, pageMakers));
   return buffer;
 }

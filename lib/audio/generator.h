@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,11 +26,10 @@ struct Generator {
   // Fails before allocating anything when the song has no valid rendering.
   Result<MixBuffer> Generate(schema::Song song) const;
 
-  // Normalises `samples` in place and writes them as a 16-bit PCM stereo WAV
-  // file at `filename`, creating or truncating it.
-  MaybeError WriteWAV(const std::string& filename, std::span<double> samples) const;
-  // The same for a rendered mix, without the normalisation's search when its
-  // peak is known.
+  // Normalises `samples` in place (searching for the peak unless the mix
+  // knows it) and writes them as a 16-bit PCM stereo WAV file at `filename`,
+  // creating or truncating it. Once the file is created, the mix is
+  // normalised however the writing ends.
   MaybeError WriteWAV(const std::string& filename, MixBuffer& samples) const;
 
   // One note of `waveType` at `freq` Hz lasting `duration` seconds, peaking at

@@ -8,15 +8,14 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <utility>
-#include <vector>
+#include <system_error>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "lib/audio/cores.h"
-#include "lib/audio/helper_threads.h"
 #include "lib/audio/peak.h"
 #include "lib/audio/scale.h"
 #include "lib/platform/file.h"
@@ -32,15 +31,8 @@ constexpr mode_t kFileMode = 0666;
 constexpr size_t kHeaderBytes = 44;
 // The largest mix whose size fits the header: 36 + 2 × N must not pass 2^32 − 1.
 constexpr size_t kMaxSamples = 2147483629;
-// The unit in which helpers scale and convert ahead of the writer: 32 blocks
-// (2 MiB of mix, 512 KiB converted).
-constexpr size_t kChunkSamples = 32 * kBlockSamples;
-// Converted chunks held at once, written or waiting to be: 8 MiB at most.
-constexpr size_t kRingChunks = 16;
-// Threads that scale and convert ahead of the writer. Each does so several
-// times faster than the system takes the writes, so two keep ahead; more
-// only crowd the memory and the scheduler and slow the writes down.
-constexpr unsigned kConvertingHelpers = 2;
+// Blocks converted ahead of the writer at most.
+constexpr size_t kRingBlocks = 32;
 
 // One sample as a 16-bit value: clamped to ±1 (NaN passes), scaled to full
 // scale and truncated toward zero; NaN gives 0.
@@ -99,113 +91,107 @@ void ToPCM16(std::span<const double> block, int16_t* out) {
 
 #endif
 
-// Scales the mix by each of the given factors in turn and converts it to
-// 16-bit values chunk by chunk on helper threads, into a ring of chunks from
-// which the writer writes block by block; a chunk's place in the ring takes a
-// later chunk once the writer is done with it. Every chunk is claimed once
-// from one counter, so each sample is multiplied by each factor exactly once,
-// in the order given. The writer claims a chunk itself when it finds the one
-// it needs unclaimed, and only one whose place is free, so it never waits for
-// itself. When the object goes away every chunk has been scaled, even if the
-// writer stopped early.
-class ConvertAhead {
+// Scales (by `scale`, when there is one) and converts the mix block by block
+// into a ring of blocks, ahead of the writer, on one helper thread; the
+// writer takes the blocks in order and hands each place back once written.
+// Without a helper the writer converts each block itself as it takes it.
+class BlocksAhead {
  public:
-  ConvertAhead(std::span<double> samples, std::vector<double> scales, unsigned helpers)
+  BlocksAhead(std::span<double> samples, std::optional<double> scale, bool withHelper)
       : samples_(samples),
-        scales_(std::move(scales)),
-        chunks_((samples.size() + kChunkSamples - 1) / kChunkSamples),
-        ringChunks_(std::min(chunks_, kRingChunks)),
-        ring_(std::make_unique_for_overwrite<int16_t[]>(ringChunks_ * kChunkSamples)),
-        // At most 8192 flags: the mix is bounded by the header's size fields.
-        converted_(std::make_unique<std::atomic<bool>[]>(chunks_)),
-        helpers_(helpers, [this] {
-          while (ConvertNextChunk(chunks_)) {
-          }
-        }) {}
-  ConvertAhead(const ConvertAhead&) = delete;
-  ConvertAhead& operator=(const ConvertAhead&) = delete;
-  ~ConvertAhead() {
-    // Nothing more will be written: every place is free, and the chunks
-    // left need only their scaling.
-    stopped_.store(true, std::memory_order_relaxed);
-    released_.store(chunks_, std::memory_order_release);
-    released_.notify_all();
-    while (ConvertNextChunk(chunks_)) {
+        scale_(scale),
+        blocks_((samples.size() + kBlockSamples - 1) / kBlockSamples),
+        ring_(std::make_unique_for_overwrite<int16_t[]>(kRingBlocks * kBlockSamples)) {
+    if (!withHelper) return;
+    try {
+      helper_ = std::thread([this] { convertAhead(); });
+    } catch (const std::system_error&) {
+      // Refused by the system: the writer converts for itself.
     }
   }
+  BlocksAhead(const BlocksAhead&) = delete;
+  BlocksAhead& operator=(const BlocksAhead&) = delete;
+  ~BlocksAhead() { finish(); }
 
-  // The 16-bit values of `chunk`, once converted; the chunks before it must
-  // have been released.
-  std::span<const int16_t> Await(size_t chunk) {
-    std::atomic<bool>& converted = converted_[chunk];
-    while (!converted.load(std::memory_order_acquire)) {
-      if (!ConvertNextChunk(chunk + ringChunks_)) converted.wait(false, std::memory_order_acquire);
+  size_t blocks() const { return blocks_; }
+
+  // The 16-bit values of `block`; every block before it must have been released.
+  std::span<const int16_t> take(size_t block) {
+    if (!helper_.joinable()) {
+      convert(block);
+    } else {
+      for (size_t done = converted_.load(std::memory_order_acquire); done <= block;
+           done = converted_.load(std::memory_order_acquire)) {
+        converted_.wait(done, std::memory_order_acquire);
+      }
     }
-    return {ring_.get() + chunk % ringChunks_ * kChunkSamples, ChunkSize(chunk)};
+    return {ring_.get() + block % kRingBlocks * kBlockSamples, blockSize(block)};
   }
 
-  // The writer is done with `chunk`: its place may take a later one.
-  void Release(size_t chunk) {
-    released_.store(chunk + 1, std::memory_order_release);
-    released_.notify_all();
+  void release(size_t block) {
+    released_.store(block + 1, std::memory_order_release);
+    released_.notify_one();
+  }
+
+  // Stops the helper, and scales the blocks nobody converted, so that the
+  // caller holds the normalised mix however the writing ended.
+  void finish() {
+    if (helper_.joinable()) {
+      stopped_.store(true, std::memory_order_relaxed);
+      released_.store(blocks_, std::memory_order_release);  // wakes a waiting helper
+      released_.notify_one();
+      helper_.join();
+    }
+    const size_t done = std::min(converted_.load(std::memory_order_acquire) * kBlockSamples,
+                                 samples_.size());
+    if (scale_) ScaleInParallel(samples_.subspan(done), *scale_);
+    converted_.store(blocks_, std::memory_order_relaxed);
   }
 
  private:
-  size_t ChunkSize(size_t chunk) const {
-    return std::min(kChunkSamples, samples_.size() - chunk * kChunkSamples);
+  size_t blockSize(size_t block) const {
+    return std::min(kBlockSamples, samples_.size() - block * kBlockSamples);
   }
 
-  // Claims and converts the next chunk if it is before `limit`.
-  bool ConvertNextChunk(size_t limit) {
-    size_t chunk = next_.load(std::memory_order_relaxed);
-    do {
-      if (chunk >= std::min(limit, chunks_)) return false;
-    } while (!next_.compare_exchange_weak(chunk, chunk + 1, std::memory_order_relaxed));
+  void convertAhead() {
+    for (size_t block = 0; block < blocks_; ++block) {
+      for (size_t free = released_.load(std::memory_order_acquire);
+           block >= free + kRingBlocks && !stopped_.load(std::memory_order_relaxed);
+           free = released_.load(std::memory_order_acquire)) {
+        released_.wait(free, std::memory_order_acquire);
+      }
+      if (stopped_.load(std::memory_order_relaxed)) return;
+      convert(block);
+    }
+  }
 
-    // The chunk's place last held the chunk a ring earlier.
-    size_t released = released_.load(std::memory_order_acquire);
-    while (released + ringChunks_ <= chunk) {
-      released_.wait(released, std::memory_order_acquire);
-      released = released_.load(std::memory_order_acquire);
-    }
-    const bool convert = !stopped_.load(std::memory_order_relaxed);
-    int16_t* out = ring_.get() + chunk % ringChunks_ * kChunkSamples;
-    const size_t begin = chunk * kChunkSamples;
-    const size_t end = begin + ChunkSize(chunk);
-    // Block by block, so that the conversion finds the scaled block in cache.
-    for (size_t i = begin; i < end; i += kBlockSamples) {
-      const std::span<double> block = samples_.subspan(i, std::min(kBlockSamples, end - i));
-      for (double scale : scales_) Scale(block, scale);
-      if (convert) ToPCM16(block, out + (i - begin));
-    }
-    converted_[chunk].store(true, std::memory_order_release);
-    converted_[chunk].notify_all();
-    return true;
+  void convert(size_t block) {
+    const std::span<double> samples = samples_.subspan(block * kBlockSamples, blockSize(block));
+    if (scale_) Scale(samples, *scale_);
+    ToPCM16(samples, ring_.get() + block % kRingBlocks * kBlockSamples);
+    converted_.store(block + 1, std::memory_order_release);
+    converted_.notify_one();
   }
 
   const std::span<double> samples_;
-  const std::vector<double> scales_;
-  const size_t chunks_;
-  const size_t ringChunks_;
+  const std::optional<double> scale_;
+  const size_t blocks_;
   std::unique_ptr<int16_t[]> ring_;
-  std::unique_ptr<std::atomic<bool>[]> converted_;
-  std::atomic<size_t> next_{0};
-  std::atomic<size_t> released_{0};  // chunks the writer is done with, all before this
+  std::atomic<size_t> converted_{0};  // blocks scaled and converted, all before this
+  std::atomic<size_t> released_{0};   // blocks the writer is done with, all before this
   std::atomic<bool> stopped_{false};
-  HelperThreads helpers_;  // last, so that it is joined before the rest goes
+  std::thread helper_;
 };
 
-// The factor that brings `samples` to the target peak, or nothing when they
-// are empty or too quiet to be amplified. Their peak is searched for unless
-// `peak` tells it; `peak` then tells the peak once the factor is applied.
-std::optional<double> NormalizationFactor(std::span<const double> samples,
-                                          std::optional<double>& peak) {
-  const double maxVal = peak ? *peak : PeakMagnitudeInParallel(samples);
-  peak = maxVal;
-  if (samples.empty() || maxVal < kSilenceThreshold) return std::nullopt;
-  const double scale = kTargetPeak / maxVal;
-  peak = ScaledPeak(maxVal, scale);
-  return scale;
+// The factor that brings samples of `peak` to the target peak, or nothing
+// when there are none or they are too quiet to be amplified.
+std::optional<double> NormalizingFactor(size_t samples, double peak) {
+  if (samples == 0 || peak < kSilenceThreshold) return std::nullopt;
+  return kTargetPeak / peak;
+}
+
+double PeakOf(const MixBuffer& mix) {
+  return mix.knownPeak() ? *mix.knownPeak() : PeakMagnitudeInParallel(mix.samples());
 }
 
 WAVHeader MakeHeader(double sampleRate, size_t samples) {
@@ -273,73 +259,30 @@ Result<platform::OutputFile> CreateFor(const std::string& filename, size_t sampl
   return platform::OutputFile::Create(filename, kFileMode);
 }
 
-// Writes `samples` into `file` once they are scaled by `earlier`, a factor
-// an earlier normalisation left to apply (see MixBuffer::ScaleLater), and
-// normalised. `peak` is their peak once scaled by `earlier`, when known, and
-// is left as their peak afterwards.
-MaybeError NormalizeAndWrite(double sampleRate, platform::OutputFile& file, std::span<double> samples,
-                             std::optional<double> earlier, std::optional<double>& peak) {
-  if (earlier && !peak) {  // the search needs the values as they are to be
-    ScaleInParallel(samples, *earlier);
-    earlier.reset();
-  }
-  std::vector<double> scales;
-  if (earlier) scales.push_back(*earlier);
-  if (const std::optional<double> scale = NormalizationFactor(samples, peak)) scales.push_back(*scale);
-
-  // The scaling and the conversion run ahead of the writes on other
-  // threads; every sample gets the same multiplications, in the same order,
-  // as in one Normalize after another. After a failed write the caller
-  // still holds a fully normalised mix.
-  const size_t n = samples.size();
-  ConvertAhead converting(samples, std::move(scales), std::min(passThreads(n) - 1, kConvertingHelpers));
-  MaybeError error = file.WriteAll(HeaderBytes(MakeHeader(sampleRate, n)).bytes());
-  for (size_t chunk = 0; !error && chunk * kChunkSamples < n; ++chunk) {
-    const std::span<const int16_t> converted = converting.Await(chunk);
-    for (size_t i = 0; !error && i < converted.size(); i += kBlockSamples) {
-      const size_t block = std::min(kBlockSamples, converted.size() - i);
-      error = file.WriteAll(std::as_bytes(converted.subspan(i, block)));
-    }
-    converting.Release(chunk);
-  }
-  return error;
-}
-
 }  // namespace
 
-void Normalize(std::span<double> buffer) {
-  std::optional<double> peak;
-  if (const std::optional<double> scale = NormalizationFactor(buffer, peak)) {
-    ScaleInParallel(buffer, *scale);
-  }
-}
-
-// The scaling is left to the buffer, which applies it when the samples are
-// next accessed, or to WriteWAV, which applies it in its own pass.
 void Normalize(MixBuffer& buffer) {
-  std::optional<double> peak = buffer.knownPeak();
-  const MixBuffer& samples = buffer;  // a read, which leaves the known peak alone
-  if (const std::optional<double> scale = NormalizationFactor({samples.data(), samples.size()}, peak)) {
-    buffer.ScaleLater(*scale);
-  }
-  buffer.notePeak(*peak);
-}
-
-MaybeError Generator::WriteWAV(const std::string& filename, std::span<double> samples) const {
-  auto created = CreateFor(filename, samples.size());
-  if (!created.ok()) return created.error();
-  std::optional<double> peak;
-  return NormalizeAndWrite(sampleRate, created.value(), samples, std::nullopt, peak);
+  const double peak = PeakOf(buffer);
+  const std::optional<double> scale = NormalizingFactor(buffer.size(), peak);
+  if (scale) ScaleInParallel(buffer.changeSamples(), *scale);
+  buffer.notePeak(scale ? ScaledPeak(peak, *scale) : peak);
 }
 
 MaybeError Generator::WriteWAV(const std::string& filename, MixBuffer& samples) const {
   auto created = CreateFor(filename, samples.size());
   if (!created.ok()) return created.error();
-  const std::optional<double> earlier = samples.TakePendingScale();
-  std::optional<double> peak = samples.knownPeak();
-  MaybeError error =
-      NormalizeAndWrite(sampleRate, created.value(), {samples.data(), samples.size()}, earlier, peak);
-  if (peak) samples.notePeak(*peak);
+  platform::OutputFile& file = created.value();
+  const double peak = PeakOf(samples);
+  const std::optional<double> scale = NormalizingFactor(samples.size(), peak);
+
+  MaybeError error = file.WriteAll(HeaderBytes(MakeHeader(sampleRate, samples.size())).bytes());
+  BlocksAhead converting(samples.changeSamples(), scale, usableCores() > 1);
+  for (size_t block = 0; !error && block < converting.blocks(); ++block) {
+    error = file.WriteAll(std::as_bytes(converting.take(block)));
+    converting.release(block);
+  }
+  converting.finish();
+  samples.notePeak(scale ? ScaledPeak(peak, *scale) : peak);
   return error;
 }
 

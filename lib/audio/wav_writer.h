@@ -1,16 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "lib/audio/generator.h"
 
 namespace vorlo::audio {
 
 // Scales the mix in place so that its largest magnitude becomes 0.9; a mix
-// whose peak is below 0.0001 is left as it is.
-void Normalize(std::span<double> buffer);
-// The same for a rendered mix, without the search when its peak is known.
+// whose peak is below 0.0001 is left as it is. The peak is searched for
+// unless the mix knows it.
 void Normalize(MixBuffer& buffer);
 
 // The 44-byte header of a 16-bit PCM WAV file, field by field.

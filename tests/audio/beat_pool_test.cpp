@@ -38,7 +38,7 @@ std::vector<double> addedInTrackOrder(const schema::Song& song, const BeatGrid& 
     const TrackWorker worker(grid, track);
     for (int64_t beat = 0; beat < grid.beats; ++beat) {
       worker.Prepare(beat, note);
-      worker.Add(note, lock, buffer.data());
+      worker.Add(note, lock, buffer.changeSamples().data());
     }
   }
   return {buffer.begin(), buffer.end()};
@@ -73,7 +73,7 @@ TEST_P(BeatPoolTest, SumsEveryFrameInTrackOrderOnAnyNumberOfThreads) {
     for (int run = 0; run < 4; ++run) {
       MixBuffer buffer(expected.size());
       const double peak = BeatPool(workers, grid, buffer).Run(threads);
-      ASSERT_TRUE(sameBits(expected, buffer.data())) << threads << " threads, run " << run;
+      ASSERT_TRUE(sameBits(expected, buffer.begin())) << threads << " threads, run " << run;
       ASSERT_EQ(peak, expectedPeak) << threads << " threads, run " << run;
     }
   }
@@ -96,7 +96,7 @@ TEST(GenerateTest, RepeatedRendersGiveIdenticalBytes) {
     ASSERT_TRUE(mix.ok());
     ASSERT_EQ(mix.value().size(), expected.size());
     EXPECT_EQ(mix.value().knownPeak(), testing::ScannedPeak(expected)) << "run " << run;
-    ASSERT_TRUE(sameBits(expected, mix.value().data())) << "run " << run;
+    ASSERT_TRUE(sameBits(expected, mix.value().begin())) << "run " << run;
   }
 }
 

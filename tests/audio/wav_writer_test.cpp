@@ -2,20 +2,21 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <limits>
+#include <new>
+#include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,24 @@ std::vector<double> RandomMix(std::mt19937_64& rng, size_t n, double range) {
   std::vector<double> mix(n);
   for (double& sample : mix) sample = dist(rng);
   return mix;
+}
+
+// A mix holding `samples`, as the renderer hands one over: with its peak
+// told when `noted`, otherwise to be searched.
+MixBuffer MixOf(const std::vector<double>& samples, bool noted = false) {
+  MixBuffer mix(samples.size());
+  std::copy(samples.begin(), samples.end(), mix.changeSamples().begin());
+  if (noted) mix.notePeak(testing::ScannedPeak(samples));
+  return mix;
+}
+
+std::vector<double> SamplesOf(const MixBuffer& mix) { return {mix.begin(), mix.end()}; }
+
+// Normalize on a mix of these samples, which searches for the peak.
+void Normalize(std::vector<double>& samples) {
+  MixBuffer mix = MixOf(samples);
+  vorlo::audio::Normalize(mix);
+  samples = SamplesOf(mix);
 }
 
 struct NormalizeCase {
@@ -173,11 +192,20 @@ class WriteWAVTest : public ::testing::Test {
     const std::string path = dir_.Join(name);
     recordedWrites.clear();
     recordWrites = true;
-    MaybeError error = generator_.WriteWAV(path, mix);
+    MaybeError error = WriteWAV(path, mix);
     recordWrites = false;
     writes = recordedWrites;
     EXPECT_FALSE(error.has_value()) << error->text;
     return ReadWholeFile(path);
+  }
+
+  // WriteWAV on a mix of these samples, which searches for the peak; `samples`
+  // then holds what the mix holds.
+  MaybeError WriteWAV(const std::string& path, std::vector<double>& samples) {
+    MixBuffer mix = MixOf(samples);
+    MaybeError error = generator_.WriteWAV(path, mix);
+    samples = SamplesOf(mix);
+    return error;
   }
 
   TempDir dir_;
@@ -277,22 +305,10 @@ TEST_F(WriteWAVTest, LongMixIsScaledOnceAndWrittenInOrder) {
   EXPECT_EQ(writes.size(), 1 + (mix.size() + 8191) / 8192);
 }
 
-// A rendered mix as the renderer hands it over: `samples`, with their peak
-// told when `noted`.
-MixBuffer RenderedMix(const std::vector<double>& samples, bool noted) {
-  MixBuffer mix(samples.size());
-  std::copy(samples.begin(), samples.end(), mix.begin());  // forgets the peak
-  if (noted) mix.notePeak(testing::ScannedPeak(samples));
-  return mix;
-}
-
-// A rendered mix tells its peak, which spares both normalisations their
-// search, and Normalize leaves its scaling to the next access or to WriteWAV:
-// the samples, the peak the mix then tells and the file must be those of the
-// mix that was searched and scaled at once, whether or not the samples are
-// read in between. A mix whose peak was forgotten is searched once, by
-// Normalize, which then tells the peak to WriteWAV.
-TEST_F(WriteWAVTest, KnownPeakAndLaterScalingGiveTheSameNormalisationAndFile) {
+// A mix that tells its peak spares both normalisations their search; the
+// samples, the peak the mix tells afterwards and the file must be those of
+// the mix whose peak is searched for.
+TEST_F(WriteWAVTest, KnownPeakGivesTheSameNormalisationAndFile) {
   std::mt19937_64 rng(17);
   const std::vector<std::vector<double>> mixes{
       {},
@@ -304,68 +320,40 @@ TEST_F(WriteWAVTest, KnownPeakAndLaterScalingGiveTheSameNormalisationAndFile) {
       {0.5, kInf, -0.25, kNaN},
       RandomMix(rng, 9000, 0.3),
       RandomMix(rng, (size_t{5} << 20) + 2, 3.0)};
-  for (bool noted : {true, false}) {
-    for (bool readBetween : {true, false}) {
-      for (const std::vector<double>& original : mixes) {
-        std::vector<double> searched = original;
-        Normalize(searched);
-        const std::vector<double> once = searched;
-        const std::string expectedFile = WriteAndRead(searched, "searched.wav");
-
-        MixBuffer mix = RenderedMix(original, noted);
-        const MixBuffer& view = mix;  // reads that leave the known peak alone
-        Normalize(mix);
-        ASSERT_TRUE(mix.knownPeak().has_value());
-        if (readBetween) {
-          ExpectSameBits({view.begin(), view.end()}, once);
-          EXPECT_TRUE(SameBits(*mix.knownPeak(), testing::ScannedPeak(once)));
-        }
-        ASSERT_FALSE(generator_.WriteWAV(dir_.Join("known.wav"), mix).has_value());
-        ExpectSameBits({view.begin(), view.end()}, searched);
-        ASSERT_TRUE(mix.knownPeak().has_value());
-        EXPECT_TRUE(SameBits(*mix.knownPeak(), testing::ScannedPeak(searched))) << original.size();
-        EXPECT_EQ(ReadWholeFile(dir_.Join("known.wav")), expectedFile) << original.size();
-      }
+  for (const std::vector<double>& original : mixes) {
+    const std::vector<double> once = NormalizedByFormula(original);
+    const std::vector<double> twice = NormalizedByFormula(once);
+    std::string files[2];
+    for (bool noted : {false, true}) {
+      MixBuffer mix = MixOf(original, noted);
+      Normalize(mix);
+      ExpectSameBits(SamplesOf(mix), once);
+      ASSERT_TRUE(mix.knownPeak().has_value());
+      EXPECT_TRUE(SameBits(*mix.knownPeak(), testing::ScannedPeak(once))) << original.size();
+      const std::string path = dir_.Join(noted ? "noted.wav" : "searched.wav");
+      ASSERT_FALSE(generator_.WriteWAV(path, mix).has_value());
+      ExpectSameBits(SamplesOf(mix), twice);
+      ASSERT_TRUE(mix.knownPeak().has_value());
+      EXPECT_TRUE(SameBits(*mix.knownPeak(), testing::ScannedPeak(twice))) << original.size();
+      files[noted] = ReadWholeFile(path);
     }
+    EXPECT_EQ(files[true], files[false]) << original.size();
   }
 }
 
 // Whatever stops WriteWAV, the caller holds what the normalisations made:
 // Normalize's alone when the file cannot be created, both when a write fails.
-TEST_F(WriteWAVTest, LaterScalingSurvivesAFailedWrite) {
+TEST_F(WriteWAVTest, NormalisationSurvivesAFailedWrite) {
   std::mt19937_64 rng(19);
   const std::vector<double> original = RandomMix(rng, (size_t{1} << 20) + 2, 3.0);
   const std::vector<double> once = NormalizedByFormula(original);
   const std::vector<double> twice = NormalizedByFormula(once);
   for (const auto& [path, expected] : {std::pair{dir_.path(), once}, std::pair{std::string("/dev/full"), twice}}) {
-    MixBuffer mix = RenderedMix(original, true);
+    MixBuffer mix = MixOf(original, true);
     Normalize(mix);
     ASSERT_TRUE(generator_.WriteWAV(path, mix).has_value()) << path;
-    const MixBuffer& view = mix;
-    ExpectSameBits({view.begin(), view.end()}, expected);
+    ExpectSameBits(SamplesOf(mix), expected);
   }
-}
-
-// The first of several threads that read a mix whose scaling is pending
-// applies it, once; every one of them reads the scaled samples.
-TEST(MixBufferTest, PendingScalingIsAppliedOnceForConcurrentReaders) {
-  std::mt19937_64 rng(23);
-  const std::vector<double> original = RandomMix(rng, (size_t{1} << 21) + 2, 3.0);
-  const std::vector<double> expected = NormalizedByFormula(original);
-  MixBuffer mix = RenderedMix(original, true);
-  Normalize(mix);
-  const MixBuffer& view = mix;
-  std::vector<double> seen(8);
-  {
-    std::vector<std::jthread> readers;
-    for (size_t i = 0; i < seen.size(); ++i) {
-      readers.emplace_back([&view, &seen, i] { seen[i] = view[view.size() - 1 - i]; });
-    }
-  }
-  for (size_t i = 0; i < seen.size(); ++i) {
-    EXPECT_TRUE(SameBits(seen[i], expected[expected.size() - 1 - i])) << i;
-  }
-  ExpectSameBits({view.begin(), view.end()}, expected);
 }
 
 TEST_F(WriteWAVTest, ConversionTruncatesTowardZero) {
@@ -438,7 +426,7 @@ TEST_F(WriteWAVTest, CreationFailuresLeaveTheMixAlone) {
   };
   for (const auto& c : cases) {
     std::vector<double> mix{2.0, -1.0};
-    MaybeError error = generator_.WriteWAV(c.path, mix);
+    MaybeError error = WriteWAV(c.path, mix);
     ASSERT_TRUE(error.has_value()) << c.path;
     EXPECT_EQ(error->text, "open " + c.path + ": " + c.reason);
     EXPECT_EQ(mix, (std::vector<double>{2.0, -1.0}));
@@ -447,7 +435,7 @@ TEST_F(WriteWAVTest, CreationFailuresLeaveTheMixAlone) {
 
 TEST_F(WriteWAVTest, FullDeviceFailsAtTheHeader) {
   std::vector<double> mix{2.0, -1.0};
-  MaybeError error = generator_.WriteWAV("/dev/full", mix);
+  MaybeError error = WriteWAV("/dev/full", mix);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->text, "write /dev/full: no space left on device");
   EXPECT_EQ(mix, (std::vector<double>{0.9, -0.45}));
@@ -474,7 +462,7 @@ TEST_F(WriteWAVTest, FailedBlockStopsTheWriteAndKeepsWhatWasWritten) {
     recordedWrites.clear();
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     recordWrites = true;
-    MaybeError error = generator_.WriteWAV(path, mix);
+    MaybeError error = WriteWAV(path, mix);
     recordWrites = false;
     ::setrlimit(RLIMIT_FSIZE, &saved);
 
@@ -492,12 +480,14 @@ TEST_F(WriteWAVTest, FailedBlockStopsTheWriteAndKeepsWhatWasWritten) {
 
 TEST_F(WriteWAVTest, MixTooLargeForTheHeaderFailsBeforeCreatingTheFile) {
   constexpr size_t kSamples = 2147483630;
-  // Address space only: nothing may touch these pages.
-  void* region = ::mmap(nullptr, kSamples * sizeof(double), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (region == MAP_FAILED) GTEST_SKIP() << "cannot reserve 16 GiB of address space";
+  std::optional<MixBuffer> mix;
+  try {
+    mix.emplace(kSamples);  // 16 GiB of address space; no page of it is touched
+  } catch (const std::bad_alloc&) {
+    GTEST_SKIP() << "cannot reserve 16 GiB of address space";
+  }
   const std::string path = dir_.Join("huge.wav");
-  MaybeError error = generator_.WriteWAV(path, std::span<double>(static_cast<double*>(region), kSamples));
-  ::munmap(region, kSamples * sizeof(double));
+  MaybeError error = generator_.WriteWAV(path, *mix);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->text,
             "write " + path + ": mix of 2147483630 samples is too large for a WAV file (at most 2147483629)");
