@@ -6,6 +6,7 @@
 
 #include "bench/bench_songs.h"
 #include "lib/audio/generator.h"
+#include "lib/audio/oscillator.h"
 #include "lib/audio/panned_add.h"
 
 namespace vorlo::audio {
@@ -20,7 +21,7 @@ struct QuietLog {
 
 void BM_Oscillator(benchmark::State& state, const std::string& waveType) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(generator.generateOscillator(waveType, 261.6, 0.5, 0.4));
+    benchmark::DoNotOptimize(detail::generateOscillator(SampleRate, waveType, 261.6, 0.5, 0.4));
   }
   state.SetItemsProcessed(state.iterations() * 22050);
 }
@@ -32,10 +33,10 @@ BENCHMARK_CAPTURE(BM_Oscillator, triangle, std::string("triangle"));
 // One note's addition into a beat of the mix that is in cache, as when the
 // tracks add the same beat one after another.
 void BM_AddNote(benchmark::State& state) {
-  const std::vector<double> tone = generator.generateOscillator("sine", 440, 0.5, 0.5);
+  const std::vector<double> tone = detail::generateOscillator(SampleRate, "sine", 440, 0.5, 0.5);
   std::vector<double> beat(2 * tone.size(), 0.0);
   for (auto _ : state) {
-    addPanned(beat.data(), tone.data(), tone.size(), 0.6, 0.8);
+    detail::addPanned(beat.data(), tone.data(), tone.size(), 0.6, 0.8);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tone.size()));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lib/audio/generator.h"
-#include "lib/audio/peak.h"
+#include "lib/audio/sample_passes.h"
 #include "lib/audio/wav_writer.h"
 
 namespace {
@@ -20,7 +20,7 @@ using vorlo::audio::Generator;
 using vorlo::audio::MixBuffer;
 using vorlo::audio::NewGenerator;
 using vorlo::audio::Normalize;
-using vorlo::audio::PeakMagnitude;
+using vorlo::audio::detail::peakMagnitude;
 
 // A loud stereo mix of `frames` frames, so that both normalisations scale.
 std::vector<double> LoudMix(int64_t frames) {
@@ -33,7 +33,7 @@ std::vector<double> LoudMix(int64_t frames) {
 // otherwise left to be searched.
 void Refill(MixBuffer& mix, const std::vector<double>& source, bool noted) {
   std::copy(source.begin(), source.end(), mix.changeSamples().begin());
-  if (noted) mix.notePeak(PeakMagnitude(source));
+  if (noted) mix.notePeak(peakMagnitude(source));
 }
 
 class ScratchFile {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/audio/generator.h"
+#include "lib/audio/pitch.h"
 
 namespace vorlo::fuzz {
 namespace {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lib/audio/generator.h"
+#include "lib/audio/pitch.h"
 #include "lib/config/parser.h"
 #include "lib/platform/format.h"
 

@@ -8,6 +8,7 @@
 
 #include "cmd/vorlo-check/suggestions.h"
 #include "lib/audio/generator.h"
+#include "lib/audio/pitch.h"
 #include "lib/audio/oscillator.h"
 #include "lib/audio/refusals.h"
 #include "lib/config/parser.h"
@@ -110,7 +111,7 @@ class SongChecker {
   void CheckTrack(const schema::Track& track, const TrackMarks& marks, bool songSounds) {
     UnknownKeys(marks.unknownKeys, "a track", trackKeys_, songKeys_, "the song");
 
-    if (audio::waveformNamed(track.Instrument) == audio::Waveform::kNone) {
+    if (audio::waveformNamed(track.Instrument) == audio::Waveform::none) {
       if (marks.instrument == 0) {
         Warn(marks.line, "the track has no instrument: it is silent");
       } else {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "lib/audio/generator.h"
+#include "lib/audio/pitch.h"
 
 namespace vorlo::check {
 namespace {

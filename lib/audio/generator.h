@@ -1,8 +1,7 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "lib/audio/mix_buffer.h"
 #include "lib/platform/error.h"
@@ -22,8 +21,9 @@ inline constexpr int64_t MaxFrames = 1073741814;
 struct Generator {
   double sampleRate = SampleRate;
 
-  // Renders every track of `song` at once into one mix of 2 × frames samples.
-  // Fails before allocating anything when the song has no valid rendering.
+  // Renders every track of `song` at once into one mix of 2 × frames
+  // samples, which knows its peak. Fails before allocating anything when the
+  // song has no valid rendering.
   Result<MixBuffer> Generate(schema::Song song) const;
 
   // Normalises `samples` in place (searching for the peak unless the mix
@@ -31,21 +31,8 @@ struct Generator {
   // creating or truncating it. Once the file is created, the mix is
   // normalised however the writing ends.
   MaybeError WriteWAV(const std::string& filename, MixBuffer& samples) const;
-
-  // One note of `waveType` at `freq` Hz lasting `duration` seconds, peaking at
-  // `amplitude`, with a short linear fade at both ends. Mono, one sample per frame.
-  std::vector<double> generateOscillator(const std::string& waveType, double freq, double duration,
-                                         double amplitude) const;
 };
 
 Generator NewGenerator();
-
-// The frequency in Hz of a note name such as "A4", "C#3" or "Bb2"; 440 for
-// anything unreadable.
-double noteToFreq(std::string_view note);
-
-// Whether `note` is a note name of the table followed by one octave digit:
-// the texts noteToFreq reads as written rather than by a fallback.
-bool isReadableNote(std::string_view note);
 
 }  // namespace vorlo::audio

@@ -6,7 +6,7 @@
 #include <immintrin.h>
 #endif
 
-namespace vorlo::audio {
+namespace vorlo::audio::detail {
 
 // The one lock of the mix, taken once per note. A holder keeps it for one
 // note's addition, a few microseconds, so a thread that finds it taken
@@ -17,9 +17,9 @@ class MixLock {
   void lock() {
     constexpr int spins = 2000;
     for (int i = 0; i < spins; ++i) {
-      int expected = kFree;
-      if (state_.load(std::memory_order_relaxed) == kFree &&
-          state_.compare_exchange_weak(expected, kTaken, std::memory_order_acquire,
+      int expected = unlocked;
+      if (state_.load(std::memory_order_relaxed) == unlocked &&
+          state_.compare_exchange_weak(expected, locked, std::memory_order_acquire,
                                        std::memory_order_relaxed)) {
         return;
       }
@@ -28,22 +28,22 @@ class MixLock {
 #endif
     }
     // Marked as having sleepers, so that unlock wakes one.
-    while (state_.exchange(kTakenWithSleepers, std::memory_order_acquire) != kFree) {
-      state_.wait(kTakenWithSleepers, std::memory_order_relaxed);
+    while (state_.exchange(lockedWithSleepers, std::memory_order_acquire) != unlocked) {
+      state_.wait(lockedWithSleepers, std::memory_order_relaxed);
     }
   }
 
   void unlock() {
-    if (state_.exchange(kFree, std::memory_order_release) == kTakenWithSleepers) {
+    if (state_.exchange(unlocked, std::memory_order_release) == lockedWithSleepers) {
       state_.notify_one();
     }
   }
 
  private:
-  static constexpr int kFree = 0;
-  static constexpr int kTaken = 1;
-  static constexpr int kTakenWithSleepers = 2;
-  std::atomic<int> state_{kFree};
+  static constexpr int unlocked = 0;
+  static constexpr int locked = 1;
+  static constexpr int lockedWithSleepers = 2;
+  std::atomic<int> state_{unlocked};
 };
 
-}  // namespace vorlo::audio
+}  // namespace vorlo::audio::detail

@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
-#include "lib/audio/generator.h"
 #include "lib/audio/waveforms.h"
 
 namespace vorlo::audio {
+
+Waveform waveformNamed(std::string_view name) {
+  for (size_t i = 0; i < instrumentNames.size(); ++i) {
+    if (name == instrumentNames[i]) return static_cast<Waveform>(i);
+  }
+  return Waveform::none;
+}
+
+namespace detail {
 namespace {
 
 constexpr double twoPi = 6.283185307179586;
@@ -17,13 +24,6 @@ constexpr double maxFadeSeconds = 0.005;
 constexpr double maxFadeFraction = 0.1;
 
 }  // namespace
-
-Waveform waveformNamed(std::string_view name) {
-  for (size_t i = 0; i < instrumentNames.size(); ++i) {
-    if (name == instrumentNames[i]) return static_cast<Waveform>(i);
-  }
-  return Waveform::kNone;
-}
 
 void renderNote(std::vector<double>& output, double sampleRate, Waveform waveform, double freq,
                 double duration, double amplitude) {
@@ -33,7 +33,7 @@ void renderNote(std::vector<double>& output, double sampleRate, Waveform wavefor
     return;
   }
   const auto samples = static_cast<int64_t>(exactSamples);
-  if (waveform == Waveform::kNone) {
+  if (waveform == Waveform::none) {
     output.assign(static_cast<size_t>(samples), 0.0);
     return;
   }
@@ -47,19 +47,19 @@ void renderNote(std::vector<double>& output, double sampleRate, Waveform wavefor
 
   const std::span<double> out(output);
   switch (waveform) {
-    case Waveform::kSine:
+    case Waveform::sine:
       sineWave(out, sampleRateInv, twoPiFreq, amplitude);
       break;
-    case Waveform::kSquare:
+    case Waveform::square:
       squareWave(out, sampleRateInv, twoPiFreq, amplitude);
       break;
-    case Waveform::kSaw:
+    case Waveform::saw:
       sawWave(out, sampleRateInv, freq, amplitude);
       break;
-    case Waveform::kTriangle:
+    case Waveform::triangle:
       triangleWave(out, sampleRateInv, freq, amplitude);
       break;
-    case Waveform::kNone:
+    case Waveform::none:
       break;
   }
 
@@ -72,11 +72,12 @@ void renderNote(std::vector<double>& output, double sampleRate, Waveform wavefor
   }
 }
 
-std::vector<double> Generator::generateOscillator(const std::string& waveType, double freq,
-                                                  double duration, double amplitude) const {
+std::vector<double> generateOscillator(double sampleRate, std::string_view waveType, double freq,
+                                       double duration, double amplitude) {
   std::vector<double> output;
   renderNote(output, sampleRate, waveformNamed(waveType), freq, duration, amplitude);
   return output;
 }
 
+}  // namespace detail
 }  // namespace vorlo::audio

@@ -6,17 +6,26 @@
 
 namespace vorlo::audio {
 
-enum class Waveform { kSine, kSquare, kSaw, kTriangle, kNone };
+enum class Waveform { sine, square, saw, triangle, none };
 
 // The instruments' names, in the order of their waveforms above.
 inline constexpr std::array<std::string_view, 4> instrumentNames{"sine", "square", "saw", "triangle"};
 
-// The waveform of an instrument name; kNone (silence) for any other text.
+// The waveform of an instrument name; none (silence) for any other text.
 Waveform waveformNamed(std::string_view name);
 
-// The tone of one note, as Generator::generateOscillator gives it, written
-// into `output` so that a caller making many notes reuses one allocation.
+namespace detail {
+
+// The tone of one note, written into `output` so that a caller making many
+// notes reuses one allocation: `duration` × `sampleRate` samples (truncated)
+// of `waveform` at `freq` Hz, peaking at `amplitude`, with a short linear
+// fade at both ends.
 void renderNote(std::vector<double>& output, double sampleRate, Waveform waveform, double freq,
                 double duration, double amplitude);
 
+// The same as a new sequence, for the waveform named `waveType`.
+std::vector<double> generateOscillator(double sampleRate, std::string_view waveType, double freq,
+                                       double duration, double amplitude);
+
+}  // namespace detail
 }  // namespace vorlo::audio

@@ -2,12 +2,11 @@
 
 #include <cstddef>
 
-namespace vorlo::audio {
+namespace vorlo::audio::detail {
 
-// Adds a mono tone into `frames` interleaved stereo frames: tone[i] ×
+// Adds a mono tone into `count` interleaved stereo frames: tone[i] ×
 // leftGain to the left sample of frame i and tone[i] × rightGain to its
 // right, each product rounded before the sum.
-void addPanned(double* frames, const double* tone, size_t count, double leftGain,
-               double rightGain);
+void addPanned(double* frames, const double* tone, size_t count, double leftGain, double rightGain);
 
-}  // namespace vorlo::audio
+}  // namespace vorlo::audio::detail

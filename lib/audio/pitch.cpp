@@ -1,8 +1,8 @@
+#include "lib/audio/pitch.h"
+
 #include <array>
 #include <cmath>
 #include <string_view>
-
-#include "lib/audio/generator.h"
 
 namespace vorlo::audio {
 namespace {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <utility>
 
-#include "lib/audio/generator.h"
 #include "lib/audio/panned_add.h"
+#include "lib/audio/pitch.h"
 
-namespace vorlo::audio {
+namespace vorlo::audio::detail {
 namespace {
 
 // Constant power: left² + right² = 1 for a pan from −1 (left) to 1 (right).
@@ -25,14 +26,14 @@ TrackWorker::TrackWorker(const BeatGrid& grid, schema::Track track)
       leftGain_(leftGainOf(track_.Pan)),
       rightGain_(rightGainOf(track_.Pan)) {}
 
-void TrackWorker::Prepare(int64_t beat, PreparedNote& note) const {
+void TrackWorker::prepare(int64_t beat, PreparedNote& note) const {
   note.count = 0;
   const auto entries = static_cast<int64_t>(track_.Pattern.size());
   if (entries == 0 || (!track_.Loop && beat >= entries)) return;
   const std::string& text = track_.Pattern[static_cast<size_t>(beat % entries)];
   if (text.empty() || text == ".") return;
 
-  const auto startSample = static_cast<int64_t>(static_cast<double>(beat) * grid_.samplesPerBeat);
+  const int64_t startSample = grid_.slotStart(beat);
   if (startSample >= grid_.frames) return;
   // Every note lasts the whole frames of one beat from its own start, cut
   // at the end of the song.
@@ -44,11 +45,11 @@ void TrackWorker::Prepare(int64_t beat, PreparedNote& note) const {
   note.count = std::min(note.audioData.size(), static_cast<size_t>(grid_.frames - startSample));
 }
 
-void TrackWorker::Add(const PreparedNote& note, MixLock& mixLock, double* samples) const {
+void TrackWorker::add(const PreparedNote& note, MixLock& mixLock, double* samples) const {
   if (note.count == 0) return;
   std::lock_guard lock(mixLock);
   addPanned(samples + 2 * note.startSample, note.audioData.data(), note.count, leftGain_,
             rightGain_);
 }
 
-}  // namespace vorlo::audio
+}  // namespace vorlo::audio::detail

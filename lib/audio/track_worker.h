@@ -8,7 +8,7 @@
 #include "lib/audio/oscillator.h"
 #include "schema/song_schema.h"
 
-namespace vorlo::audio {
+namespace vorlo::audio::detail {
 
 // The beat grid of one song, read-only while the tracks render.
 struct BeatGrid {
@@ -16,6 +16,11 @@ struct BeatGrid {
   double samplesPerBeat = 0;
   int64_t beats = 0;   // the song's length in beats
   int64_t frames = 0;  // the mix's length in frames
+
+  // The first frame of a beat's slot.
+  int64_t slotStart(int64_t beat) const {
+    return static_cast<int64_t>(static_cast<double>(beat) * samplesPerBeat);
+  }
 };
 
 // One beat of one track, ready to be added: its tone and where it goes.
@@ -32,12 +37,12 @@ class TrackWorker {
   TrackWorker(const BeatGrid& grid, schema::Track track);
 
   // The note of `beat`, or a rest: no lock is taken and nothing is shared.
-  void Prepare(int64_t beat, PreparedNote& note) const;
+  void prepare(int64_t beat, PreparedNote& note) const;
   // Adds the note into the mix `samples` under `mixLock`, held once for the note.
-  void Add(const PreparedNote& note, MixLock& mixLock, double* samples) const;
+  void add(const PreparedNote& note, MixLock& mixLock, double* samples) const;
 
  private:
-  const BeatGrid& grid_;
+  const BeatGrid grid_;
   const schema::Track track_;
   const Waveform waveform_;
   const double amplitude_;
@@ -45,4 +50,4 @@ class TrackWorker {
   const double rightGain_;
 };
 
-}  // namespace vorlo::audio
+}  // namespace vorlo::audio::detail

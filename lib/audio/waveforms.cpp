@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstdint>
 
-// The loops below are written so that the compiler turns them into SIMD code
-// on any target (SSE2 on every x86-64): no calls, no branches, integers only
-// as 32-bit counters and as bit patterns. Every operation is rounded on its
-// own (products are never fused into sums), so the vector lanes and the
-// scalar remainder give the same bits on every machine.
+#include "lib/audio/sample_loop.h"
 
-namespace vorlo::audio {
+// The loops below are written so that the compiler turns them into SIMD code
+// on any target: no calls, no branches, integers only as 32-bit counters and
+// as bit patterns. Every operation is rounded on its own, so the vector lanes
+// and the scalar remainder give the same bits on every machine.
+
+namespace vorlo::audio::detail {
 namespace {
 
 // Adding and subtracting 1.5 × 2^52 rounds a double of magnitude below 2^51
@@ -106,16 +107,6 @@ double largestArgument(std::span<double> out, double sampleRateInv, double scale
 }
 
 // The vector loops, one run of at most 2^30 samples from index `base`.
-// Each also has AVX2 and AVX-512 (x86-64-v4) builds, the best one the
-// processor has chosen at run time: more lanes, the same operations on
-// each, so the same bits.
-// (Sanitizer runtimes start too late for the run-time choice.)
-#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
-#define VORLO_SAMPLE_LOOP __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define VORLO_SAMPLE_LOOP
-#endif
-
 VORLO_SAMPLE_LOOP void sineRun(double* dst, double base, int32_t count, double sampleRateInv,
                                double twoPiFreq, double amplitude) {
   for (int32_t j = 0; j < count; ++j) {
@@ -204,4 +195,4 @@ void triangleWave(std::span<double> out, double sampleRateInv, double freq, doub
   }
 }
 
-}  // namespace vorlo::audio
+}  // namespace vorlo::audio::detail

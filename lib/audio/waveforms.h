@@ -2,7 +2,7 @@
 
 #include <span>
 
-namespace vorlo::audio {
+namespace vorlo::audio::detail {
 
 // The raw samples of one note, before its envelope: out[i] is the waveform
 // at time t = i × sampleRateInv (seconds since the note began) times
@@ -18,4 +18,4 @@ void sawWave(std::span<double> out, double sampleRateInv, double freq, double am
 // With the same s: (2 × |s| − 1) × amplitude.
 void triangleWave(std::span<double> out, double sampleRateInv, double freq, double amplitude);
 
-}  // namespace vorlo::audio
+}  // namespace vorlo::audio::detail

@@ -11,7 +11,7 @@
 #include "lib/audio/track_worker.h"
 #include "tests/support/mix_peak.h"
 
-namespace vorlo::audio {
+namespace vorlo::audio::detail {
 namespace {
 
 // Six overlapping tracks on every waveform, panned apart, with rests, a
@@ -37,8 +37,8 @@ std::vector<double> addedInTrackOrder(const schema::Song& song, const BeatGrid& 
   for (const schema::Track& track : song.Tracks) {
     const TrackWorker worker(grid, track);
     for (int64_t beat = 0; beat < grid.beats; ++beat) {
-      worker.Prepare(beat, note);
-      worker.Add(note, lock, buffer.changeSamples().data());
+      worker.prepare(beat, note);
+      worker.add(note, lock, buffer.changeSamples().data());
     }
   }
   return {buffer.begin(), buffer.end()};
@@ -72,7 +72,7 @@ TEST_P(BeatPoolTest, SumsEveryFrameInTrackOrderOnAnyNumberOfThreads) {
   for (unsigned threads : {1u, 2u, 3u, 5u, 8u, 16u, 31u}) {
     for (int run = 0; run < 4; ++run) {
       MixBuffer buffer(expected.size());
-      const double peak = BeatPool(workers, grid, buffer).Run(threads);
+      const double peak = renderTracks(workers, grid, buffer, threads);
       ASSERT_TRUE(sameBits(expected, buffer.begin())) << threads << " threads, run " << run;
       ASSERT_EQ(peak, expectedPeak) << threads << " threads, run " << run;
     }
@@ -101,4 +101,4 @@ TEST(GenerateTest, RepeatedRendersGiveIdenticalBytes) {
 }
 
 }  // namespace
-}  // namespace vorlo::audio
+}  // namespace vorlo::audio::detail

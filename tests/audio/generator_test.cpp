@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "lib/audio/generator.h"
+#include "lib/audio/oscillator.h"
+#include "lib/audio/pitch.h"
 #include "tests/support/log_lines.h"
 
 namespace vorlo::audio {
@@ -74,7 +76,7 @@ TEST_P(BeatGridTest, PlacesEveryNoteAtItsSlot) {
 
   const double samplesPerBeat = (60.0 / c.bpm) * 44100;
   const std::vector<double> tone =
-      generator.generateOscillator("triangle", 440, static_cast<double>(c.slot) / 44100, 1);
+      detail::generateOscillator(SampleRate, "triangle", 440, static_cast<double>(c.slot) / 44100, 1);
   ASSERT_EQ(static_cast<int64_t>(tone.size()), c.toneLen);
 
   std::vector<double> expected(c.frames, 0.0);
@@ -122,7 +124,7 @@ TEST_P(PatternTest, PlaysTheEntriesOfEachBeat) {
     const std::vector<double> expected =
         c.played[beat].empty()
             ? std::vector<double>(22050, 0.0)
-            : generator.generateOscillator("sine", noteToFreq(c.played[beat]), 0.5, 1);
+            : detail::generateOscillator(SampleRate, "sine", noteToFreq(c.played[beat]), 0.5, 1);
     EXPECT_EQ(frames(left, beat * 22050, (beat + 1) * 22050), expected) << "beat " << beat;
   }
 }
@@ -148,7 +150,7 @@ TEST(PanTest, SplitsEachNoteByConstantPower) {
   for (const Case& c : {Case{0, 0.7071067811865476, 0.7071067811865476}, Case{-1, 1, 0},
                         Case{1, 0, 1}, Case{0.5, 0.5, 0.8660254037844386}}) {
     const Rendered r = render(song(120, 1, {track("sine", {"A4"}, true, 1, c.pan)}));
-    const std::vector<double> tone = generator.generateOscillator("sine", 440, 0.5, 0.5);
+    const std::vector<double> tone = detail::generateOscillator(SampleRate, "sine", 440, 0.5, 0.5);
     const std::vector<double> left = channel(r.mix, 0);
     const std::vector<double> right = channel(r.mix, 1);
     for (size_t i = 0; i < left.size(); ++i) {
@@ -162,8 +164,8 @@ TEST(PanTest, SplitsEachNoteByConstantPower) {
 TEST(PanTest, OppositeTracksFillOneChannelEach) {
   const Rendered r = render(song(120, 1, {track("saw", {"C4"}, true, 0.6, -1),
                                           track("square", {"C4"}, true, 1.0, 1)}));
-  const std::vector<double> saw = generator.generateOscillator("saw", noteToFreq("C4"), 0.5, 0.3);
-  const std::vector<double> square = generator.generateOscillator("square", noteToFreq("C4"), 0.5, 0.5);
+  const std::vector<double> saw = detail::generateOscillator(SampleRate, "saw", noteToFreq("C4"), 0.5, 0.3);
+  const std::vector<double> square = detail::generateOscillator(SampleRate, "square", noteToFreq("C4"), 0.5, 0.5);
   const std::vector<double> left = channel(r.mix, 0);
   const std::vector<double> right = channel(r.mix, 1);
   for (int beat = 0; beat < 4; ++beat) {
@@ -181,8 +183,8 @@ TEST(GenerateTest, SumsOverlappingTracksAndKeepsTheCallersSong) {
   EXPECT_EQ(s.Tracks[0].Pattern, copy.Tracks[0].Pattern);
 
   const double leftA = std::sqrt(1 - 0.35), leftB = std::sqrt(1 - 0.7);
-  const std::vector<double> c4 = generator.generateOscillator("sine", noteToFreq("C4"), 26460.0 / 44100, 0.4);
-  const std::vector<double> g3 = generator.generateOscillator("triangle", noteToFreq("G3"), 26460.0 / 44100, -0.25);
+  const std::vector<double> c4 = detail::generateOscillator(SampleRate, "sine", noteToFreq("C4"), 26460.0 / 44100, 0.4);
+  const std::vector<double> g3 = detail::generateOscillator(SampleRate, "triangle", noteToFreq("G3"), 26460.0 / 44100, -0.25);
   const std::vector<double> left = channel(r.mix, 0);
   ASSERT_EQ(left.size(), 211680u);
   for (size_t i = 0; i < 26460; ++i) ASSERT_EQ(left[i], 0 + c4[i] * leftA + g3[i] * leftB) << i;

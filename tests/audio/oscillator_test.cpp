@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "lib/audio/generator.h"
+#include "lib/audio/oscillator.h"
+#include "lib/audio/pitch.h"
 
-namespace vorlo::audio {
+namespace vorlo::audio::detail {
 namespace {
 
-const Generator generator = NewGenerator();
 
 // The triangle's raw value at sample i, by its defining formula.
 double rawTriangle(int i, double freq, double amplitude) {
@@ -34,7 +35,7 @@ class NoteLengthTest : public ::testing::TestWithParam<LengthCase> {};
 TEST_P(NoteLengthTest, TruncatesTheLengthAndFadesBothEnds) {
   const auto [duration, samples, fade] = GetParam();
   const double freq = 441.5;
-  const std::vector<double> out = generator.generateOscillator("triangle", freq, duration, 0.7);
+  const std::vector<double> out = detail::generateOscillator(SampleRate, "triangle", freq, duration, 0.7);
   ASSERT_EQ(out.size(), samples);
   if (samples == 0) return;
 
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(OscillatorTest, FadePositionsOfAHalfSecondNote) {
-  const std::vector<double> out = generator.generateOscillator("triangle", 440, 0.5, 1);
+  const std::vector<double> out = detail::generateOscillator(SampleRate, "triangle", 440, 0.5, 1);
   ASSERT_EQ(out.size(), 22050u);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(out[219], rawTriangle(219, 440, 1) * (219 * (1.0 / 220)));
@@ -92,7 +93,7 @@ class WaveShapeTest : public ::testing::TestWithParam<ShapeCase> {};
 TEST_P(WaveShapeTest, FollowsItsFormulaAndScalesWithAmplitude) {
   const auto& [waveType, unitShape] = GetParam();
   for (double amplitude : {0.5, -0.25, 0.0}) {
-    const std::vector<double> out = generator.generateOscillator(waveType, 6615, 9.0 / 44100, amplitude);
+    const std::vector<double> out = detail::generateOscillator(SampleRate, waveType, 6615, 9.0 / 44100, amplitude);
     ASSERT_EQ(out.size(), unitShape.size());
     for (size_t i = 0; i < out.size(); ++i) {
       EXPECT_NEAR(out[i], unitShape[i] * amplitude, 1e-12) << waveType << " sample " << i;
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OscillatorTest, SineStaysCloseToTheLibrarySineOverALongHighNote) {
   const double freq = 15805.44;
-  const std::vector<double> out = generator.generateOscillator("sine", freq, 3, 1);
+  const std::vector<double> out = detail::generateOscillator(SampleRate, "sine", freq, 3, 1);
   ASSERT_EQ(out.size(), 132300u);
   for (size_t i = 220; i < out.size() - 220; ++i) {
     ASSERT_NEAR(out[i], std::sin(i * (1.0 / 44100) * (6.283185307179586 * freq)), 1e-15)
@@ -130,8 +131,8 @@ TEST(OscillatorTest, SquareFollowsTheSignOfTheSine) {
   for (const char* name : {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"}) {
     for (char octave = '0'; octave <= '9'; ++octave) {
       const double freq = noteToFreq(std::string(name) + "x" + octave);
-      const std::vector<double> sine = generator.generateOscillator("sine", freq, 1, 1);
-      const std::vector<double> square = generator.generateOscillator("square", freq, 1, 1);
+      const std::vector<double> sine = detail::generateOscillator(SampleRate, "sine", freq, 1, 1);
+      const std::vector<double> square = detail::generateOscillator(SampleRate, "square", freq, 1, 1);
       for (size_t i = 220; i < sine.size() - 220; ++i) {
         ASSERT_EQ(square[i], sine[i] > 0 ? 1 : -1) << freq << " Hz, sample " << i;
       }
@@ -154,7 +155,7 @@ TEST(OscillatorTest, EveryInstructionSetGivesTheBaselineBits) {
     uint64_t digest = 0xcbf29ce484222325;  // 64-bit FNV-1a over the samples' bits
     for (double freq : {16.351597831287414, 233.08188075904496, 440.0, 3729.3100921447194, 15804.264}) {
       for (double duration : {0.0113, 0.5, 2.37}) {
-        for (double sample : generator.generateOscillator(name, freq, duration, 0.83)) {
+        for (double sample : detail::generateOscillator(SampleRate, name, freq, duration, 0.83)) {
           uint64_t bits;
           std::memcpy(&bits, &sample, sizeof bits);
           for (int byte = 0; byte < 8; ++byte) digest = (digest ^ ((bits >> (8 * byte)) & 0xff)) * 0x100000001b3;
@@ -167,10 +168,10 @@ TEST(OscillatorTest, EveryInstructionSetGivesTheBaselineBits) {
 
 TEST(OscillatorTest, UnknownWaveformsGiveFullLengthSilence) {
   for (const std::string name : {"Sine", "SINE", "sawtooth", "", "noise"}) {
-    const std::vector<double> out = generator.generateOscillator(name, 440, 1, 1);
+    const std::vector<double> out = detail::generateOscillator(SampleRate, name, 440, 1, 1);
     EXPECT_EQ(out, std::vector<double>(44100, 0.0)) << '"' << name << '"';
   }
 }
 
 }  // namespace
-}  // namespace vorlo::audio
+}  // namespace vorlo::audio::detail

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-namespace vorlo::audio {
+namespace vorlo::audio::detail {
 namespace {
 
 // The vector forms handle a head before the first whole cache line, a body
@@ -34,4 +34,4 @@ TEST(PannedAddTest, MatchesThePlainLoopAtEveryAlignmentAndLength) {
 }
 
 }  // namespace
-}  // namespace vorlo::audio
+}  // namespace vorlo::audio::detail

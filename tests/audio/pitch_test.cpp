@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "lib/audio/generator.h"
+#include "lib/audio/pitch.h"
 
 namespace vorlo::audio {
 namespace {
