@@ -34,7 +34,7 @@ void renderBeat(std::span<const TrackWorker> workers, const BeatGrid& grid, int6
   // Every note lies within its own slot, so tasks share no frame and each
   // task's stretch is final when the task is: slotStart(b) + ⌊s⌋ exceeds
   // slotStart(b + 1) only if b × s rounds up to a whole number while s lies
-  // less than that rounding (under 2^-23 within MaxFrames) above one, and a
+  // less than that rounding (under 2^-23 within a WAV file) above one, and a
   // whole-number tempo puts s that close only by the rounding of a whole
   // beat length, which b times over stays under 2^-21.
   assert(beat + 1 >= grid.beats ||

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "lib/audio/mix_buffer.h"
@@ -12,10 +11,6 @@ namespace vorlo::audio {
 inline constexpr int SampleRate = 44100;  // frames per second
 inline constexpr int Bits = 16;           // bits per output sample
 inline constexpr int Channels = 2;
-
-// The most frames a WAV file can describe: its 32-bit size fields hold
-// 36 + 2 bytes per sample.
-inline constexpr int64_t MaxFrames = 1073741814;
 
 // Renders songs into a stereo mix and writes mixes as WAV files.
 struct Generator {

@@ -1,16 +1,20 @@
 #include "lib/audio/refusals.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
-#include "lib/audio/generator.h"
 #include "lib/platform/format.h"
 
 namespace vorlo::audio {
 namespace {
 
 using platform::FormatShortest;
+
+// The most frames a WAV file can describe: its 32-bit size fields hold
+// 36 + 2 bytes per sample.
+constexpr int64_t maxFrames = 1073741814;
 
 // The length, the tempo or the size that makes the song unrenderable; a
 // negative length or a tempo below 1 leaves no size to judge.
@@ -24,14 +28,14 @@ std::optional<Refusal> sizeRefusal(const schema::Song& song, double samplesPerBe
                    "invalid tempo: " + std::to_string(song.BPM) + " BPM (must be at least 1)"};
   }
   const bool beatsOverflow = song.Length > std::numeric_limits<int64_t>::max() / 4;
-  // Truncation keeps the frame count at most MaxFrames exactly when the
-  // product stays below MaxFrames + 1.
+  // Truncation keeps the frame count at most maxFrames exactly when the
+  // product stays below maxFrames + 1.
   if (beatsOverflow || static_cast<double>(song.Length) * 4 * samplesPerBeat >=
-                           static_cast<double>(MaxFrames + 1)) {
+                           static_cast<double>(maxFrames + 1)) {
     return Refusal{Refusal::Subject::Length, 0,
                    "song too long: " + std::to_string(song.Length) + " bars at " +
                        std::to_string(song.BPM) + " BPM (a WAV file holds at most " +
-                       std::to_string(MaxFrames) + " frames)"};
+                       std::to_string(maxFrames) + " frames)"};
   }
   return std::nullopt;
 }
