@@ -14,29 +14,56 @@ namespace {
 // The block levels open at the start of a line are indented less than its
 // first token, so they cannot outnumber its leading blanks; each further
 // level on the line opens at a "-", "?" or ":". Every flow level opens at a
-// bracket, and a token takes at least one byte. Text that cannot reach either
-// limit this way needs no scan. UTF-8 keeps these characters one byte each.
+// bracket and closes at one. Inside brackets a closing bracket is a token
+// unless it lies in a quoted text, a comment, a tag or a directive, so until
+// one of their marks is met there, counting brackets up and down never falls
+// below the reader's flow depth. No token starts at a blank, and at most two
+// (a key's and the one it is found at) start at any other byte or at the end.
+// Text that cannot reach a limit by these bounds needs no scan. UTF-8 keeps
+// these characters one byte each.
 bool MightReachLimits(std::string_view bytes, uint64_t maxFlowWork) {
   // In UTF-16 a line-break byte can be half of another character.
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
   uint64_t deepestBlock = 0;
   uint64_t lineBound = 1;
   bool leading = true;
-  uint64_t flowOpeners = 0;
+  uint64_t flowDepth = 0;
+  uint64_t deepestFlow = 0;
+  uint64_t flowWork = 0;
   for (char c : bytes) {
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (!blank) flowWork += 2 * flowDepth;
+    switch (c) {
+      case '[':
+      case '{':
+        deepestFlow = std::max(deepestFlow, ++flowDepth);
+        break;
+      case ']':
+      case '}':
+        flowDepth -= flowDepth > 0;
+        break;
+      case '\'':
+      case '"':
+      case '#':
+      case '!':
+      case '%':
+        if (flowDepth > 0) return true;
+        break;
+      default:
+        break;
+    }
     if (c == '\n' || c == '\r') {
       deepestBlock = std::max(deepestBlock, lineBound);
       lineBound = 1;
       leading = true;
       continue;
     }
-    leading = leading && (c == ' ' || c == '\t');
+    leading = leading && blank;
     lineBound += leading || c == '-' || c == '?' || c == ':';
-    flowOpeners += c == '[' || c == '{';
   }
+  flowWork += 2 * flowDepth;
   deepestBlock = std::max(deepestBlock, lineBound);
-  return deepestBlock > kMaxNestingDepth || flowOpeners > kMaxNestingDepth ||
-         flowOpeners * bytes.size() > maxFlowWork;
+  return deepestBlock > kMaxNestingDepth || deepestFlow > kMaxNestingDepth || flowWork > maxFlowWork;
 }
 
 struct ParserDeleter {

@@ -346,6 +346,19 @@ TEST(YamlRulesTest, NestingLimit) {
   EXPECT_EQ(ErrorOf(std::string(1 << 20, '[')), limit);
 }
 
+// Closing brackets that close nothing, because they lie in a quoted text, a
+// comment or a tag, must hide neither how much lies inside the brackets
+// around them nor how deep those go.
+TEST(YamlRulesTest, NestingLimitSeesPastBracketsThatCloseNothing) {
+  // A thousand levels hold half a million tokens' worth of depth.
+  for (const std::string level : {"[']', ", "[\"]\", ", "{'}': ", "[!<]> a, ", "[ # ]\n"}) {
+    const auto refused = FindNestingFault("name: " + Repeat(level, 1000), 100'000);
+    EXPECT_TRUE(refused && refused->text.ends_with("too much content inside deeply nested flow collections"))
+        << level;
+  }
+  EXPECT_EQ(ErrorOf("name: " + Repeat("[ # ]\n", 10001)), "yaml: line 10001: exceeded max depth of 10000");
+}
+
 // The bound itself admits far more than a test should read; a small one
 // shows where the work is counted and what the fault says.
 TEST(YamlRulesTest, LongTextDeepInsideBracketsIsRefusedPastTheWorkBound) {
