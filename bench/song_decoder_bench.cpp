@@ -1,4 +1,5 @@
-// Decoding song text: a large block-style song and one very long flow list.
+// Decoding song text: a large block-style song, one very long flow list and a
+// large song of many short flow mappings.
 
 #include <benchmark/benchmark.h>
 
@@ -37,5 +38,19 @@ void BM_MillionEntryPattern(benchmark::State& state) {
   Decode(state, yaml);
 }
 BENCHMARK(BM_MillionEntryPattern)->Unit(benchmark::kMillisecond);
+
+// 400000 track-like flow mappings under a key the song does not have: 45 MB.
+void BM_FlowMappings45MB(benchmark::State& state) {
+  static const std::string yaml = [] {
+    std::string text = "name: Bench\ntracks:\n  - {instrument: sine, pattern: [A4]}\nlibrary:\n";
+    for (int i = 0; i < 400000; ++i) {
+      text += "  - {name: spare, instrument: saw, volume: 0.25, pan: 0.5, "
+              "pattern: [C4, D4, E4, F4, G4, A4, B4, C5], loop: true}\n";
+    }
+    return text;
+  }();
+  Decode(state, yaml);
+}
+BENCHMARK(BM_FlowMappings45MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

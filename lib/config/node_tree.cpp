@@ -1,38 +1,60 @@
 #include "lib/config/node_tree.h"
 
-#include <algorithm>
-
-
 namespace vorlo::config::detail {
 
 Document::Document() : tags_{std::string()} {}
 
 void Document::Reserve(size_t inputSize) {
-  // Texts are taken from the input, and a node takes a few bytes of it; past
-  // a million nodes the vectors grow as needed instead of guessing big.
+  // Texts are taken from the input, which they never outgrow by much.
   texts_.reserve(inputSize);
-  const size_t nodes = std::min<size_t>(inputSize / 8, size_t{1} << 20);
-  nodes_.reserve(nodes);
-  children_.reserve(nodes);
 }
 
-NodeId Document::AddNode(NodeKind kind, ScalarStyle style, uint32_t line, std::string_view text,
-                         std::string_view tag) {
+NodeId Document::AddNode(const Node& n) {
+  if ((nodeCount_ & kChunkMask) == 0) chunks_.emplace_back().reserve(size_t{1} << kChunkBits);
+  chunks_.back().push_back(n);
+  return nodeCount_++;
+}
+
+Document::TextRange Document::AddText(std::string_view text) {
+  const TextRange range{static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(text.size())};
+  texts_.append(text);
+  return range;
+}
+
+NodeId Document::AddScalar(ScalarStyle style, uint32_t line, std::string_view text,
+                           std::string_view tag) {
   Node n;
-  n.kind = kind;
   n.style = style;
   n.line = line;
   n.tag = tag.empty() ? 0 : InternTag(tag);
-  n.textBegin = static_cast<uint32_t>(texts_.size());
-  n.textSize = static_cast<uint32_t>(text.size());
-  texts_.append(text);
-  nodes_.push_back(n);
-  return static_cast<NodeId>(nodes_.size() - 1);
+  const TextRange range = AddText(text);
+  n.first = range.begin;
+  n.count = range.size;
+  return AddNode(n);
+}
+
+NodeId Document::AddCollection(NodeKind kind, uint32_t line, std::string_view tag) {
+  Node n;
+  n.kind = kind;
+  n.line = line;
+  n.tag = tag.empty() ? 0 : InternTag(tag);
+  return AddNode(n);
+}
+
+NodeId Document::AddAlias(uint32_t line, std::string_view name, NodeId target) {
+  Node n;
+  n.kind = NodeKind::Alias;
+  n.line = line;
+  n.first = target;
+  n.count = static_cast<uint32_t>(aliasNames_.size());
+  aliasNames_.push_back(AddText(name));
+  return AddNode(n);
 }
 
 void Document::SetChildren(NodeId id, std::span<const NodeId> children) {
-  nodes_[id].first = static_cast<uint32_t>(children_.size());
-  nodes_[id].count = static_cast<uint32_t>(children.size());
+  Node& n = mutableNode(id);
+  n.first = static_cast<uint32_t>(children_.size());
+  n.count = static_cast<uint32_t>(children.size());
   children_.insert(children_.end(), children.begin(), children.end());
 }
 

@@ -64,8 +64,7 @@ class TreeBuilder {
       case YAML_SCALAR_EVENT: {
         const auto& s = event.data.scalar;
         std::string_view text(reinterpret_cast<const char*>(s.value), s.length);
-        NodeId id = doc_.AddNode(NodeKind::Scalar, StyleOf(s.style), line, text,
-                                 ShortTag(s.tag, NodeKind::Scalar));
+        NodeId id = doc_.AddScalar(StyleOf(s.style), line, text, ShortTag(s.tag, NodeKind::Scalar));
         Anchor(s.anchor, id);
         Attach(id);
         break;
@@ -86,9 +85,7 @@ class TreeBuilder {
         std::string_view name = View(event.data.alias.anchor);
         auto anchored = anchors_.find(std::string(name));
         if (anchored == anchors_.end()) return "yaml: unknown anchor '" + std::string(name) + "' referenced";
-        NodeId id = doc_.AddNode(NodeKind::Alias, ScalarStyle::Plain, line, name, {});
-        doc_.SetAliasTarget(id, anchored->second);
-        Attach(id);
+        Attach(doc_.AddAlias(line, name, anchored->second));
         break;
       }
       default:
@@ -119,7 +116,7 @@ class TreeBuilder {
   }
 
   void Open(NodeKind kind, uint32_t line, const yaml_char_t* anchor, const yaml_char_t* tag) {
-    NodeId id = doc_.AddNode(kind, ScalarStyle::Plain, line, {}, ShortTag(tag, kind));
+    NodeId id = doc_.AddCollection(kind, line, ShortTag(tag, kind));
     Anchor(anchor, id);
     Attach(id);
     // Levels keep their vectors, so their capacity is reused.

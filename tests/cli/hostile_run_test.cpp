@@ -139,8 +139,11 @@ TEST(TooLittleMemory, EveryCapEndsAsWithoutOneOrWithNotEnoughMemory) {
       const std::string last = LastLine(capped.standardError);
       if (capped.exitStatus == free.exitStatus && last == LastLine(free.standardError)) continue;
       EXPECT_EQ(capped.exitStatus, 1) << song << " under " << cap / kMiB << " MiB";
-      EXPECT_TRUE(last.ends_with(": not enough memory")) << song << " under " << cap / kMiB
-                                                         << " MiB: " << last.substr(0, 200);
+      // The mix buffer's refusal also names the frames it was to hold.
+      const bool mixRefused = last.starts_with("Failed to generate audio: not enough memory for ") &&
+                              last.ends_with(" frames");
+      EXPECT_TRUE(last.ends_with(": not enough memory") || mixRefused)
+          << song << " under " << cap / kMiB << " MiB: " << last.substr(0, 200);
       stoppedInTheRun += last == "Run stopped: not enough memory";
     }
   }
