@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -13,6 +17,7 @@
 #endif
 
 #include "lib/audio/sample_passes.h"
+#include "lib/audio/threads.h"
 #include "lib/platform/file.h"
 
 namespace vorlo::audio {
@@ -83,6 +88,98 @@ void toPCM16(std::span<const double> block, int16_t* out) {
 }
 
 #endif
+
+// Scales (when there is a factor) and converts the mix block by block on one
+// helper thread, into a ring of blocks ahead of the writer, which takes them
+// in order and hands each place back once written. Where no helper runs (one
+// usable thread, one block, or the system refuses the thread) the writer
+// converts each block itself as it takes it.
+class BlocksAhead {
+ public:
+  BlocksAhead(std::span<double> samples, std::optional<double> scale)
+      : samples_(samples),
+        scale_(scale),
+        blocks_((samples.size() + blockSamples - 1) / blockSamples),
+        ring_(ringBlocks * blockSamples) {
+    if (blocks_ < 2 || detail::usableThreads() == 1) return;
+    try {
+      helper_ = std::thread([this] { convertAhead(); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  BlocksAhead(const BlocksAhead&) = delete;
+  BlocksAhead& operator=(const BlocksAhead&) = delete;
+  ~BlocksAhead() { stop(); }
+
+  size_t blocks() const { return blocks_; }
+
+  // The 16-bit values of `block`; every block before it must have been released.
+  std::span<const int16_t> take(size_t block) {
+    if (!helper_.joinable()) convert(block);
+    for (size_t done = converted_.load(std::memory_order_acquire); done <= block;
+         done = converted_.load(std::memory_order_acquire)) {
+      converted_.wait(done, std::memory_order_acquire);
+    }
+    return std::span(ring_).subspan(block % ringBlocks * blockSamples, blockSize(block));
+  }
+
+  void release(size_t block) {
+    released_.store(block + 1, std::memory_order_release);
+    if (signals(block)) released_.notify_one();
+  }
+
+  // Stops the helper; returns how many samples have been scaled.
+  size_t stop() {
+    if (helper_.joinable()) {
+      stopped_.store(true, std::memory_order_relaxed);
+      released_.store(blocks_, std::memory_order_release);  // wakes a waiting helper
+      released_.notify_one();
+      helper_.join();
+    }
+    return std::min(converted_.load(std::memory_order_acquire) * blockSamples, samples_.size());
+  }
+
+ private:
+  static constexpr size_t ringBlocks = 32;
+  static constexpr size_t signalBlocks = 8;
+
+  size_t blockSize(size_t block) const { return std::min(blockSamples, samples_.size() - block * blockSamples); }
+
+  void convertAhead() {
+    for (size_t block = 0; block < blocks_; ++block) {
+      for (size_t free = released_.load(std::memory_order_acquire);
+           block >= free + ringBlocks && !stopped_.load(std::memory_order_relaxed);
+           free = released_.load(std::memory_order_acquire)) {
+        released_.wait(free, std::memory_order_acquire);
+      }
+      if (stopped_.load(std::memory_order_relaxed)) return;
+      convert(block);
+    }
+  }
+
+  void convert(size_t block) {
+    const std::span<double> samples = samples_.subspan(block * blockSamples, blockSize(block));
+    if (scale_) detail::scale(samples, *scale_);
+    toPCM16(samples, ring_.data() + block % ringBlocks * blockSamples);
+    converted_.store(block + 1, std::memory_order_release);
+    if (signals(block)) converted_.notify_one();
+  }
+
+  // Whether finishing `block` wakes the other side: only every few blocks,
+  // since a wake costs a system call, and the ring always holds a signalling
+  // block between the two.
+  bool signals(size_t block) const { return (block + 1) % signalBlocks == 0 || block + 1 == blocks_; }
+
+  const std::span<double> samples_;
+  const std::optional<double> scale_;
+  const size_t blocks_;
+  std::vector<int16_t> ring_;
+  std::atomic<size_t> converted_{0};  // blocks scaled and converted, all before this
+  std::atomic<size_t> released_{0};   // blocks the writer is done with, all before this
+  std::atomic<bool> stopped_{false};
+  std::thread helper_;
+};
 
 // The factor that brings samples of `peak` to the target peak, or nothing
 // when there are none or they are too quiet to be amplified.
@@ -178,17 +275,14 @@ MaybeError Generator::WriteWAV(const std::string& filename, MixBuffer& samples) 
   const std::span<double> mix = samples.changeSamples();
 
   MaybeError error = file.WriteAll(HeaderBytes(makeHeader(sampleRate, mix.size())).bytes());
-  std::vector<int16_t> int16Buffer(blockSamples);
-  size_t done = 0;  // samples scaled and converted
-  while (!error && done < mix.size()) {
-    const std::span<double> block = mix.subspan(done, std::min(blockSamples, mix.size() - done));
-    if (scale) detail::scale(block, *scale);
-    toPCM16(block, int16Buffer.data());
-    done += block.size();
-    error = file.WriteAll(std::as_bytes(std::span(int16Buffer).first(block.size())));
+  BlocksAhead converting(mix, scale);
+  for (size_t block = 0; !error && block < converting.blocks(); ++block) {
+    error = file.WriteAll(std::as_bytes(converting.take(block)));
+    converting.release(block);
   }
   // After a failed write the caller still holds a normalised mix.
-  if (scale) detail::scaleInParallel(mix.subspan(done), *scale);
+  const size_t scaled = converting.stop();
+  if (scale) detail::scaleInParallel(mix.subspan(scaled), *scale);
   samples.notePeak(scale ? detail::scaledPeak(peak, *scale) : peak);
   return error;
 }
