@@ -15,16 +15,17 @@ namespace vorlo::audio::detail {
 namespace {
 
 // Such passes are bound by memory bandwidth, not by arithmetic: a share of
-// less than 4 MiB is not worth a thread of its own.
+// less than 4 MiB is not worth a thread of its own. Shares are many where
+// the mix is long, so that a thread the system holds back delays none.
 constexpr size_t samplesPerShare = size_t{1} << 19;
 
-// Calls work(share, part) for consecutive parts of `samples`, one per
-// thread; the bounds are whole cache lines of doubles.
+// Calls work(share, part) for consecutive parts of `samples` (whole cache
+// lines of doubles), on as many threads as there are shares and may run.
 template <typename Samples, typename Work>
 void inShares(Samples samples, Work work) {
-  const size_t shares = std::clamp<size_t>(samples.size() / samplesPerShare, 1, usableThreads());
+  const size_t shares = std::max<size_t>(1, samples.size() / samplesPerShare);
   const size_t share = (samples.size() / shares + 7) / 8 * 8;
-  parallelFor(shares, static_cast<unsigned>(shares), [&](unsigned, size_t k) {
+  parallelFor(shares, usableThreads(), [&](unsigned, size_t k) {
     const size_t begin = std::min(samples.size(), k * share);
     const size_t end = k + 1 == shares ? samples.size() : std::min(samples.size(), begin + share);
     work(k, samples.subspan(begin, end - begin));
@@ -75,7 +76,7 @@ double peakMagnitude(std::span<const double> samples) {
 #endif
 
 double peakInParallel(std::span<const double> samples) {
-  std::vector<double> peaks(usableThreads(), 0.0);
+  std::vector<double> peaks(std::max<size_t>(1, samples.size() / samplesPerShare), 0.0);
   inShares(samples, [&](size_t share, std::span<const double> part) { peaks[share] = peakMagnitude(part); });
   return peakMagnitude(peaks);
 }
