@@ -133,14 +133,11 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     const firstHash = await page.evaluate(() => location.hash);
 
     // The lead's pattern ends "G4, E4]": its last note becomes A4.
-    const leadLine = await page.$$eval('.cm-content .cm-line', (lines) =>
-      lines.findIndex((line) => line.textContent.endsWith('pattern: [C4, E4, G4, ., C5, ., G4, E4]')));
+    const lines = await page.$$('.cm-content .cm-line');
+    const texts = await Promise.all(lines.map((line) => line.evaluate((element) => element.textContent)));
+    const leadLine = texts.findIndex((text) => text.endsWith('pattern: [C4, E4, G4, ., C5, ., G4, E4]'));
     assert.ok(leadLine >= 0);
-    await page.click('.cm-content');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('Home');
-    await page.keyboard.up('Control');
-    for (let i = 0; i < leadLine; ++i) await page.keyboard.press('ArrowDown');
+    await lines[leadLine].click();
     await page.keyboard.press('End');
     for (let i = 0; i < 3; ++i) await page.keyboard.press('Backspace');
     await page.keyboard.type('A4]');
