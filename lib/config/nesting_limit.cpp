@@ -16,11 +16,12 @@ namespace {
 // level on the line opens at a "-", "?" or ":". Every flow level opens at a
 // bracket and closes at one. Inside brackets a closing bracket is a token
 // unless it lies in a quoted text, a comment, a tag or a directive, so until
-// one of their marks is met there, counting brackets up and down never falls
-// below the reader's flow depth. No token starts at a blank, and at most two
-// (a key's and the one it is found at) start at any other byte or at the end.
-// Text that cannot reach a limit by these bounds needs no scan. UTF-8 keeps
-// these characters one byte each.
+// one of them may begin there, counting brackets up and down never falls
+// below the reader's flow depth. Their marks begin nothing right after a
+// letter or digit, inside a word such as F#4. No token starts at a blank, and
+// at most two (a key's and the one it is found at) start at any other byte or
+// at the end. Text that cannot reach a limit by these bounds needs no scan.
+// UTF-8 keeps these characters one byte each.
 bool MightReachLimits(std::string_view bytes, uint64_t maxFlowWork) {
   // In UTF-16 a line-break byte can be half of another character.
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
@@ -30,6 +31,7 @@ bool MightReachLimits(std::string_view bytes, uint64_t maxFlowWork) {
   uint64_t flowDepth = 0;
   uint64_t deepestFlow = 0;
   uint64_t flowWork = 0;
+  bool afterWord = false;
   for (char c : bytes) {
     const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
     if (!blank) flowWork += 2 * flowDepth;
@@ -47,11 +49,12 @@ bool MightReachLimits(std::string_view bytes, uint64_t maxFlowWork) {
       case '#':
       case '!':
       case '%':
-        if (flowDepth > 0) return true;
+        if (flowDepth > 0 && !afterWord) return true;
         break;
       default:
         break;
     }
+    afterWord = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (c == '\n' || c == '\r') {
       deepestBlock = std::max(deepestBlock, lineBound);
       lineBound = 1;

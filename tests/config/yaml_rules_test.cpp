@@ -348,10 +348,10 @@ TEST(YamlRulesTest, NestingLimit) {
 
 // Closing brackets that close nothing, because they lie in a quoted text, a
 // comment or a tag, must hide neither how much lies inside the brackets
-// around them nor how deep those go.
+// around them nor how deep those go. (A comment may follow a comma at once.)
 TEST(YamlRulesTest, NestingLimitSeesPastBracketsThatCloseNothing) {
   // A thousand levels hold half a million tokens' worth of depth.
-  for (const std::string level : {"[']', ", "[\"]\", ", "{'}': ", "[!<]> a, ", "[ # ]\n"}) {
+  for (const std::string level : {"[']', ", "[\"]\", ", "{'}': ", "[!<]> a, ", "[ # ]\n", "[a,# ]\n"}) {
     const auto refused = FindNestingFault("name: " + Repeat(level, 1000), 100'000);
     EXPECT_TRUE(refused && refused->text.ends_with("too much content inside deeply nested flow collections"))
         << level;
