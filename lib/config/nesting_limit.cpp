@@ -3,6 +3,7 @@
 #include <yaml.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "lib/config/syntax_fault.h"
@@ -22,6 +23,23 @@ namespace {
 // at most two (a key's and the one it is found at) start at any other byte or
 // at the end. Text that cannot reach a limit by these bounds needs no scan.
 // UTF-8 keeps these characters one byte each.
+enum class ByteClass : uint8_t { Other, Blank, LineBreak, Opener, Closer, Indicator, Mark };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  for (unsigned char c : std::string_view(" \t")) classes[c] = ByteClass::Blank;
+  for (unsigned char c : std::string_view("\n\r")) classes[c] = ByteClass::LineBreak;
+  for (unsigned char c : std::string_view("[{")) classes[c] = ByteClass::Opener;
+  for (unsigned char c : std::string_view("]}")) classes[c] = ByteClass::Closer;
+  for (unsigned char c : std::string_view("-?:")) classes[c] = ByteClass::Indicator;
+  for (unsigned char c : std::string_view("'\"#!%")) classes[c] = ByteClass::Mark;
+  return classes;
+}();
+
+ByteClass ClassOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
+
+bool IsWordByte(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 bool MightReachLimits(std::string_view bytes, uint64_t maxFlowWork) {
   // In UTF-16 a line-break byte can be half of another character.
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
@@ -31,38 +49,43 @@ bool MightReachLimits(std::string_view bytes, uint64_t maxFlowWork) {
   uint64_t flowDepth = 0;
   uint64_t deepestFlow = 0;
   uint64_t flowWork = 0;
-  bool afterWord = false;
-  for (char c : bytes) {
-    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    if (!blank) flowWork += 2 * flowDepth;
-    switch (c) {
-      case '[':
-      case '{':
-        deepestFlow = std::max(deepestFlow, ++flowDepth);
-        break;
-      case ']':
-      case '}':
-        flowDepth -= flowDepth > 0;
-        break;
-      case '\'':
-      case '"':
-      case '#':
-      case '!':
-      case '%':
-        if (flowDepth > 0 && !afterWord) return true;
-        break;
-      default:
-        break;
+  const size_t size = bytes.size();
+  for (size_t i = 0; i < size; ++i) {
+    const ByteClass kind = ClassOf(bytes[i]);
+    if (kind == ByteClass::Blank) {
+      lineBound += leading;
+      continue;
     }
-    afterWord = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (c == '\n' || c == '\r') {
+    if (kind == ByteClass::LineBreak) {
       deepestBlock = std::max(deepestBlock, lineBound);
       lineBound = 1;
       leading = true;
       continue;
     }
-    leading = leading && blank;
-    lineBound += leading || c == '-' || c == '?' || c == ':';
+    leading = false;
+    if (kind == ByteClass::Other) {
+      // Most of a song is words: their bytes change nothing but the work.
+      size_t end = i + 1;
+      while (end < size && ClassOf(bytes[end]) == ByteClass::Other) ++end;
+      flowWork += 2 * flowDepth * (end - i);
+      i = end - 1;
+      continue;
+    }
+    flowWork += 2 * flowDepth;
+    switch (kind) {
+      case ByteClass::Opener:
+        deepestFlow = std::max(deepestFlow, ++flowDepth);
+        break;
+      case ByteClass::Closer:
+        flowDepth -= flowDepth > 0;
+        break;
+      case ByteClass::Indicator:
+        ++lineBound;
+        break;
+      default:  // a mark
+        if (flowDepth > 0 && (i == 0 || !IsWordByte(bytes[i - 1]))) return true;
+        break;
+    }
   }
   flowWork += 2 * flowDepth;
   deepestBlock = std::max(deepestBlock, lineBound);
