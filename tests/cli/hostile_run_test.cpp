@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +114,18 @@ TEST(LongOutputPath, NamesTheFirstComponentThatFailsInLittleMemory) {
 
 // --- Too little memory, anywhere in the run ------------------------------------------
 
+// A run under an address-space cap of its own, set by prlimit rather than in
+// the forked child, so that runs under different caps can go at once. Each
+// works in a fresh directory, writing to "out" there, so that outcomes
+// naming the output path read alike.
+RunResult SpawnVorloUnderCap(const std::string& song, const std::string& directory,
+                             const std::string& cap) {
+  std::filesystem::create_directory(directory);
+  return testing::RunProgram(
+      "/usr/bin/prlimit", {"prlimit", "--as=" + cap, "--", VORLO_BINARY, "-input", song, "-output", "out"},
+      testing::InDirectory(directory));
+}
+
 // Under a rising cap each run either ends as it does without one, or stops
 // with status 1 and a last entry that it had not enough memory: never an
 // abort, whichever allocation the cap meets first.
@@ -129,22 +143,31 @@ TEST(TooLittleMemory, EveryCapEndsAsWithoutOneOrWithNotEnoughMemory) {
   int stoppedInTheRun = 0;
 
   for (const std::string& song : {bigName, example}) {
-    const std::vector<std::string> args{"-input", song, "-output", dir.Join("out")};
-    const RunResult free = SpawnVorlo(args);
-    testing::RunOptions options;
-    options.beforeExec = LimitChildAddressSpace;
-    for (rlim_t cap = 16 * kMiB; cap <= 160 * kMiB; cap += 4 * kMiB) {
-      childAddressSpace = cap;
-      const RunResult capped = SpawnVorlo(args, options);
-      const std::string last = LastLine(capped.standardError);
-      if (capped.exitStatus == free.exitStatus && last == LastLine(free.standardError)) continue;
-      EXPECT_EQ(capped.exitStatus, 1) << song << " under " << cap / kMiB << " MiB";
-      // The mix buffer's refusal also names the frames it was to hold.
-      const bool mixRefused = last.starts_with("Failed to generate audio: not enough memory for ") &&
-                              last.ends_with(" frames");
-      EXPECT_TRUE(last.ends_with(": not enough memory") || mixRefused)
-          << song << " under " << cap / kMiB << " MiB: " << last.substr(0, 200);
-      stoppedInTheRun += last == "Run stopped: not enough memory";
+    const std::string runs = dir.Join(std::filesystem::path(song).stem().string());
+    std::filesystem::create_directory(runs);
+    const RunResult free = SpawnVorloUnderCap(song, runs + "/free", "unlimited");
+    std::vector<rlim_t> caps;
+    for (rlim_t cap = 16 * kMiB; cap <= 160 * kMiB; cap += 4 * kMiB) caps.push_back(cap);
+    constexpr size_t kAtOnce = 4;
+    for (size_t first = 0; first < caps.size(); first += kAtOnce) {
+      std::vector<std::future<RunResult>> batch;
+      for (size_t i = first; i < std::min(caps.size(), first + kAtOnce); ++i) {
+        batch.push_back(std::async(std::launch::async, SpawnVorloUnderCap, song,
+                                   runs + "/" + std::to_string(caps[i] / kMiB), std::to_string(caps[i])));
+      }
+      for (size_t i = first; i < first + batch.size(); ++i) {
+        const RunResult capped = batch[i - first].get();
+        const std::string last = LastLine(capped.standardError);
+        if (capped.exitStatus == free.exitStatus && last == LastLine(free.standardError)) continue;
+        const rlim_t cap = caps[i];
+        EXPECT_EQ(capped.exitStatus, 1) << song << " under " << cap / kMiB << " MiB";
+        // The mix buffer's refusal also names the frames it was to hold.
+        const bool mixRefused = last.starts_with("Failed to generate audio: not enough memory for ") &&
+                                last.ends_with(" frames");
+        EXPECT_TRUE(last.ends_with(": not enough memory") || mixRefused)
+            << song << " under " << cap / kMiB << " MiB: " << last.substr(0, 200);
+        stoppedInTheRun += last == "Run stopped: not enough memory";
+      }
     }
   }
   EXPECT_GT(stoppedInTheRun, 0) << "no cap reached the texts made after the song loaded";
