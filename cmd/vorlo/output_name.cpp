@@ -5,8 +5,15 @@
 namespace vorlo {
 namespace {
 
+// Among ASCII characters only the letters and digits are in the kept
+// categories; answering them here spares a decoding and a table lookup for
+// every byte of a plain name.
+bool AsciiKeepsItsPlace(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == ' ' || c == '-' || c == '_';
+}
+
 bool KeepsItsPlace(utf8proc_int32_t cp) {
-  if (cp == ' ' || cp == '-' || cp == '_') return true;
   switch (utf8proc_category(cp)) {
     case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
     case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO:
@@ -26,6 +33,11 @@ std::string SafeFileName(std::string_view name) {
   const auto size = static_cast<utf8proc_ssize_t>(name.size());
   utf8proc_ssize_t pos = 0;
   while (pos < size) {
+    if (bytes[pos] < 0x80) {
+      out += AsciiKeepsItsPlace(bytes[pos]) ? static_cast<char>(bytes[pos]) : '-';
+      ++pos;
+      continue;
+    }
     utf8proc_int32_t cp = 0;
     utf8proc_ssize_t length = utf8proc_iterate(bytes + pos, size - pos, &cp);
     if (length < 1) {

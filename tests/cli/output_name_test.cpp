@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <utf8proc.h>
 
+#include <algorithm>
+#include <array>
 #include <ostream>
 #include <string>
 
@@ -12,6 +14,24 @@ namespace {
 TEST(SafeFileName, ClassifiesByUnicode15) {
   // Which characters count as letters depends on this version.
   EXPECT_STREQ(utf8proc_unicode_version(), "15.0.0");
+}
+
+// Every ASCII character, against the Unicode categories themselves: only
+// letters, digits, space, '-' and '_' stay.
+TEST(SafeFileName, AsciiCharactersByTheirCategories) {
+  constexpr std::array kLettersAndNumbers{
+      UTF8PROC_CATEGORY_LU, UTF8PROC_CATEGORY_LL, UTF8PROC_CATEGORY_LT, UTF8PROC_CATEGORY_LM,
+      UTF8PROC_CATEGORY_LO, UTF8PROC_CATEGORY_ND, UTF8PROC_CATEGORY_NL, UTF8PROC_CATEGORY_NO};
+  std::string every;
+  std::string expected;
+  for (int c = 0; c < 0x80; ++c) {
+    every += static_cast<char>(c);
+    const bool kept = c == ' ' || c == '-' || c == '_' ||
+                      std::ranges::find(kLettersAndNumbers, utf8proc_category(c)) !=
+                          kLettersAndNumbers.end();
+    expected += kept ? static_cast<char>(c) : '-';
+  }
+  EXPECT_EQ(SafeFileName(every), expected);
 }
 
 struct NameCase {
