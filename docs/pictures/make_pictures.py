@@ -166,7 +166,7 @@ def spectrogram(vorlo, work, out, song_file):
     subprocess.run(["sox", path, "-n", "spectrogram", "-x", "640", "-y", "257", "-z", "90",
                     "-t", "A saw, then a sine, each on C5 C6 C7 C8 (docs/cookbook/aliasing)",
                     "-c", "rendered by vorlo, left channel",
-                    "-o", os.path.join(out, "spectrogram.png")], check=True)
+                    "-o", os.path.join(out, "frequencies.png")], check=True)
 
 
 def main():

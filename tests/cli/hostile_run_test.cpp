@@ -20,20 +20,19 @@
 
 #include "tests/support/log_lines.h"
 #include "tests/support/run_program.h"
+#include "tests/support/song_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorlo {
 namespace {
 
+using testing::kShortSong;
+using testing::kShortSongFileSize;
 using testing::LastLine;
 using testing::RunResult;
 using testing::SpawnVorlo;
 using testing::TempDir;
 
-// One bar at 240 BPM: 44100 frames, a file of 176444 bytes.
-constexpr std::string_view kShortSong =
-    "name: Fault\nbpm: 240\nlength: 1\ntracks:\n  - {instrument: sine, volume: 1, pattern: [A4]}\n";
-constexpr uintmax_t kShortSongFileSize = 176444;
 
 constexpr rlim_t kMiB = rlim_t{1} << 20;
 
