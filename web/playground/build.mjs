@@ -1,20 +1,21 @@
 // Bundles the playground page into one folder that any static file server
-// can serve: node build.mjs OUT_DIR WASM_DIR EXAMPLES_DIR
+// can serve: node build.mjs OUT_DIR WASM_DIR EXAMPLES_DIR DOCS_DIR
 import { build } from 'esbuild';
+import { marked } from 'marked';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const [outDir, wasmDir, examplesDir] = process.argv.slice(2);
-if (!examplesDir) {
-  console.error('usage: node build.mjs OUT_DIR WASM_DIR EXAMPLES_DIR');
+const [outDir, wasmDir, examplesDir, docsDir] = process.argv.slice(2);
+if (!docsDir) {
+  console.error('usage: node build.mjs OUT_DIR WASM_DIR EXAMPLES_DIR DOCS_DIR');
   process.exit(2);
 }
 const here = fileURLToPath(new URL('.', import.meta.url));
 mkdirSync(outDir, { recursive: true });
 
 await build({
-  entryPoints: [join(here, 'src/main.js'), join(here, 'src/render-worker.js')],
+  entryPoints: [join(here, 'src/main.js'), join(here, 'src/render-worker.js'), join(here, 'src/check-worker.js')],
   outdir: outDir,
   bundle: true,
   format: 'esm',
@@ -34,3 +35,28 @@ const examples = readdirSync(examplesDir)
   .sort()
   .map((name) => ({ file: name, text: readFileSync(join(examplesDir, name), 'utf8') }));
 writeFileSync(join(outDir, 'examples.json'), JSON.stringify(examples));
+
+// The help panel links to the cookbook and the song format: the guides as
+// pages of their own, with their pictures and songs beside them.
+const guides = ['cookbook', 'song-format', 'checking-songs'];
+const docsOut = join(outDir, 'docs');
+for (const sub of ['pictures', 'cookbook']) {
+  mkdirSync(join(docsOut, sub), { recursive: true });
+  for (const name of readdirSync(join(docsDir, sub)).filter((file) => /\.(png|yaml)$/.test(file))) {
+    copyFileSync(join(docsDir, sub, name), join(docsOut, sub, name));
+  }
+}
+const guideLink = new RegExp(`\\]\\((${guides.join('|')})\\.md(#[^)]*)?\\)`, 'g');
+for (const guide of guides) {
+  const markdown = readFileSync(join(docsDir, `${guide}.md`), 'utf8').replace(guideLink, ']($1.html$2)');
+  const title = markdown.match(/^# (.*)$/m)?.[1] ?? guide;
+  writeFileSync(join(docsOut, `${guide}.html`), `<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<title>${title} · vorlo</title><link rel="icon" href="data:,">
+<style>body{font:17px/1.5 system-ui,sans-serif;max-width:52rem;margin:1rem auto;padding:0 1rem;color:#1d2330}
+pre,code{font-family:ui-monospace,monospace}pre{background:#f1f3f7;padding:.6rem;overflow:auto}
+img{max-width:100%}table{border-collapse:collapse}td,th{border:1px solid #c9d1de;padding:.2rem .4rem}</style>
+</head><body><p><a href="../index.html">Back to the playground</a></p>
+${marked.parse(markdown)}</body></html>
+`);
+}

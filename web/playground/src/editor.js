@@ -1,7 +1,11 @@
-// The song editor: CodeMirror with line numbers, YAML highlighting, and a
-// mark on the lines that a failing load names.
+// The song editor: CodeMirror with line numbers, YAML highlighting, the
+// checker's diagnostics (underlined, in the gutter, with their fixes), a
+// mark on the lines that a failing load names, and a highlight on the
+// entries that sound now.
 import { basicSetup, EditorView } from 'codemirror';
 import { yaml } from '@codemirror/lang-yaml';
+import { isolateHistory } from '@codemirror/commands';
+import { lintGutter, setDiagnostics } from '@codemirror/lint';
 import { keymap, Decoration } from '@codemirror/view';
 import { Prec, StateEffect, StateField } from '@codemirror/state';
 
@@ -27,6 +31,27 @@ const faultLines = StateField.define({
   provide: (field) => EditorView.decorations.from(field),
 });
 
+const setSounding = StateEffect.define();
+const soundingMark = Decoration.mark({ class: 'cm-sounding' });
+
+const sounding = StateField.define({
+  create: () => Decoration.none,
+  update(marks, transaction) {
+    for (const effect of transaction.effects) {
+      if (effect.is(setSounding)) {
+        const length = transaction.state.doc.length;
+        const ranges = effect.value
+          .filter(({ from, to }) => from < to && to <= length)
+          .sort((a, b) => a.from - b.from)
+          .map(({ from, to }) => soundingMark.range(from, to));
+        return Decoration.set(ranges);
+      }
+    }
+    return marks.map(transaction.changes);
+  },
+  provide: (field) => EditorView.decorations.from(field),
+});
+
 export function createEditor(parent, { onRender, onChange }) {
   const view = new EditorView({
     parent,
@@ -34,25 +59,67 @@ export function createEditor(parent, { onRender, onChange }) {
       basicSetup,
       yaml(),
       EditorView.lineWrapping,
+      EditorView.contentAttributes.of({ 'aria-label': 'Song text' }),
+      lintGutter(),
       faultLines,
+      sounding,
       Prec.highest(keymap.of([{ key: 'Mod-Enter', run: () => (onRender(), true) }])),
       EditorView.updateListener.of((update) => {
-        if (update.docChanged) onChange();
+        if (update.docChanged) onChange(update.changes);
       }),
     ],
   });
   return {
+    view,
     text: () => view.state.doc.toString(),
     setText(text) {
       view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
     },
+    // One undoable step of its own, whatever was typed just before.
+    replace(from, to, text) {
+      view.dispatch({
+        changes: { from, to, insert: text },
+        annotations: isolateHistory.of('full'),
+        userEvent: 'input.replace',
+      });
+    },
     markFaultLines(lines) {
       view.dispatch({ effects: setFaultLines.of(lines) });
     },
-    goToLine(line) {
+    // `diagnostics`: {from, to, severity, message, fix: {label, text} or null}.
+    showDiagnostics(diagnostics, applyFix) {
+      view.dispatch(setDiagnostics(view.state, diagnostics.map((diagnostic) => ({
+        from: diagnostic.from,
+        to: diagnostic.to,
+        severity: diagnostic.severity,
+        message: diagnostic.message,
+        actions: diagnostic.fix ? [{ name: diagnostic.fix.label, apply: () => applyFix(diagnostic) }] : [],
+      }))));
+    },
+    showSounding(ranges) {
+      view.dispatch({ effects: setSounding.of(ranges) });
+    },
+    lineStart(line) {
+      return view.state.doc.line(Math.max(1, Math.min(line, view.state.doc.lines))).from;
+    },
+    // The offset of a line and a column (both from 1, the column counting
+    // characters, as the checker does), clamped to the line.
+    offsetOf(line, column) {
+      const { doc } = view.state;
+      if (line < 1) return 0;
+      if (line > doc.lines) return doc.length;
+      const { from, text } = doc.line(line);
+      let offset = 0;
+      for (let character = 1; character < column && offset < text.length; ++character) {
+        offset += text.codePointAt(offset) > 0xffff ? 2 : 1;
+      }
+      return from + offset;
+    },
+    goToLine(line, column = 0) {
       if (line < 1 || line > view.state.doc.lines) return;
       const { from, to } = view.state.doc.line(line);
-      view.dispatch({ selection: { anchor: from, head: to }, scrollIntoView: true });
+      const selection = column > 0 ? { anchor: Math.min(to, from + column - 1) } : { anchor: from, head: to };
+      view.dispatch({ selection, scrollIntoView: true });
       view.focus();
     },
   };

@@ -1,10 +1,19 @@
-// The playground page: edit a song, render it with vorlo in WebAssembly,
-// read the log, hear the WAV and see it.
+// The playground page: edit a song, see the checker's word on it as you
+// type, render it with vorlo in WebAssembly, read the log, hear the WAV and
+// follow it on the piano-roll, the mix and the tones.
+import { createChecker } from './checker.js';
+import { showDiagnosticList } from './diagnostics.js';
 import { createEditor } from './editor.js';
-import { drawPianoRoll, drawWaveform, trackColours } from './draw.js';
 import { frameLimit, sampleRate } from './limits.js';
 import { logLines } from './log.js';
+import { MixView } from './mix-view.js';
+import { PianoRoll } from './piano-roll.js';
+import { followPlayer } from './playhead.js';
+import { setUpHelp, setUpPresentation } from './page-modes.js';
+import { beatAt, emptyModel, entryIndexAt, mapSpans, modelFromSummary } from './song-model.js';
 import { songFromHash, songToHash } from './song-link.js';
+import { trackColour } from './theme.js';
+import { drawTones } from './tone-view.js';
 import { wavSamples } from './wav.js';
 
 const $ = (id) => document.getElementById(id);
@@ -19,12 +28,124 @@ const examplesMenu = $('examples');
 const worker = new Worker(new URL('render-worker.js', import.meta.url), { type: 'module' });
 let renders = 0;
 let wavUrl = null;
-let lastSummary = null;
-let lastSamples = null;
+let model = emptyModel;
+// The next model starts the roll's key range afresh: a new song, not an edit.
+let newSong = true;
 
 const editor = createEditor($('editor'), {
   onRender: () => render(),
-  onChange: () => keepSongInAddress(),
+  onChange(changes) {
+    mapSpans(model, changes);
+    checker.check(editor.text());
+    keepSongInAddress();
+  },
+});
+
+const checker = createChecker(({ song, answer, milliseconds }) => {
+  if (song !== editor.text()) return;  // typed on since; that text's check follows
+  showModel(modelFromSummary(answer));
+  document.body.dataset.checked = String(++checks);
+  $('checker').dataset.milliseconds = milliseconds.toFixed(1);
+});
+let checks = 0;
+
+const roll = new PianoRoll($('roll-scroller'), {
+  onEdit: editFromRoll,
+  onCursor: (text) => { $('roll-cursor').textContent = text; },
+});
+const mix = new MixView($('mix-scroller'), {
+  onZoom: (zoom) => { $('zoom-level').textContent = zoom === 1 ? 'whole song' : `${zoom}×`; },
+});
+$('zoom-in').addEventListener('click', () => mix.setZoom(mix.zoom * 2));
+$('zoom-out').addEventListener('click', () => mix.setZoom(mix.zoom / 2));
+
+function showModel(next) {
+  model = next;
+  roll.setModel(model, { newSong });
+  newSong = false;
+  showLegend();
+  showTones();
+  const diagnostics = model.diagnostics;
+  showDiagnosticList($('diagnostics'), $('checker-count'), diagnostics, {
+    onGo: (diagnostic) => editor.goToLine(diagnostic.line, diagnostic.column),
+    onFix: applyFix,
+  });
+  editor.showDiagnostics(diagnostics, applyFix);
+}
+
+function applyFix(diagnostic) {
+  editor.replace(diagnostic.from, diagnostic.to, diagnostic.fix.text);
+}
+
+// A click on the roll changes one pattern entry in place, as one undoable
+// edit; the roll shows it at once, and the checker's answer follows.
+function editFromRoll({ track, index, text, key }) {
+  const chosen = model.tracks[track];
+  if (index < 0) {
+    status.textContent = `${chosen.name || 'This track'} plays its pattern once; it has no entry at that beat`;
+    return;
+  }
+  const entry = chosen.entries[index];
+  if (entry.from === null) return;
+  editor.replace(entry.from, entry.to, text);
+  entry.text = text;
+  entry.pitch = text === '.' ? null : 440 * 2 ** ((key - 69) / 12);
+  entry.fallback = false;
+  entry.to = entry.from + text.length;
+  roll.setModel(model);
+}
+
+function setEditorText(text) {
+  newSong = true;
+  editor.setText(text);
+}
+
+function showLegend() {
+  const legend = $('track-legend');
+  legend.replaceChildren(...model.tracks.map((track, t) => {
+    const item = document.createElement('li');
+    const label = document.createElement('label');
+    const choice = document.createElement('input');
+    choice.type = 'radio';
+    choice.name = 'roll-track';
+    choice.value = String(t);
+    choice.checked = t === roll.chosen;
+    choice.addEventListener('change', () => roll.chooseTrack(t));
+    const swatch = document.createElement('span');
+    swatch.className = 'swatch';
+    swatch.style.background = trackColour(t);
+    const silent = track.silent ? `, silent: "${track.instrument}" is no instrument` : '';
+    label.append(choice, swatch, `${track.name || `track ${t + 1}`} (${track.instrument || 'no instrument'}${silent})`);
+    if (track.silent) item.className = 'silent';
+    item.append(label);
+    return item;
+  }));
+}
+
+let toneBeat = 0;
+function showTones(beat = toneBeat) {
+  toneBeat = Math.max(0, Math.min(beat, model.beats - 1));
+  $('tone-beat').max = String(Math.max(1, model.beats));
+  if (document.activeElement !== $('tone-beat')) $('tone-beat').value = String(toneBeat + 1);
+  drawTones($('tones'), model, toneBeat);
+}
+$('tone-beat').addEventListener('input', () => {
+  const beat = Number($('tone-beat').value) - 1;
+  if (Number.isInteger(beat)) showTones(beat);
+});
+
+// The playhead: where the player is, on the roll and the mix; the entries
+// sounding then, in the editor; their tones.
+followPlayer(player, (seconds) => {
+  const beat = seconds === null ? -1 : beatAt(model, seconds);
+  roll.setPlayhead(beat < 0 ? null : seconds / model.secondsPerBeat);
+  mix.setPlayhead(seconds);
+  editor.showSounding(beat < 0 ? [] : model.tracks.flatMap((track) => {
+    const entry = track.entries[entryIndexAt(track, beat)];
+    return entry && entry.pitch !== null && entry.from !== null ? [{ from: entry.from, to: entry.to }] : [];
+  }));
+  if (beat >= 0 && beat !== toneBeat) showTones(beat);
+  document.body.dataset.playheadBeat = String(beat);
 });
 
 // The address follows the editor a moment after typing stops, and at once
@@ -74,28 +195,13 @@ function clearResult() {
   download.hidden = true;
   if (wavUrl) URL.revokeObjectURL(wavUrl);
   wavUrl = null;
-  lastSummary = null;
-  lastSamples = null;
-  drawWaveform($('waveform'), new Int16Array(0));
-  drawPianoRoll($('piano-roll'), { beats: 0, tracks: [] });
-  $('track-legend').replaceChildren();
+  mix.setSamples(new Int16Array(0));
 }
 
 function showPictures() {
-  if (lastSamples) drawWaveform($('waveform'), lastSamples);
-  if (lastSummary) drawPianoRoll($('piano-roll'), lastSummary);
-}
-
-function showLegend(summary) {
-  $('track-legend').replaceChildren(
-    ...summary.tracks.map((track, t) => {
-      const item = document.createElement('li');
-      const swatch = document.createElement('span');
-      swatch.style.background = trackColours[t % trackColours.length];
-      item.append(swatch, `${track.name || `track ${t + 1}`} (${track.instrument || 'no instrument'})`);
-      return item;
-    }),
-  );
+  roll.layout();
+  mix.setZoom(mix.zoom);
+  showTones();
 }
 
 function showResult(result) {
@@ -132,10 +238,7 @@ function showResult(result) {
   download.download = result.fileName;
   download.textContent = `Download ${result.fileName}`;
   download.hidden = false;
-  lastSamples = wavSamples(result.wav);
-  lastSummary = result.summary;
-  showPictures();
-  showLegend(result.summary);
+  mix.setSamples(wavSamples(result.wav));
   status.textContent = `Rendered in ${(result.milliseconds / 1000).toFixed(2)} s`;
 }
 
@@ -172,26 +275,28 @@ document.addEventListener('keydown', (event) => {
   }
 });
 window.addEventListener('resize', showPictures);
+setUpPresentation($('presentation'), showPictures);
+setUpHelp($('help-toggle'), $('help'), $('help-close'));
 
 async function start() {
   const examples = await (await fetch('examples.json')).json();
   for (const { file } of examples) examplesMenu.add(new Option(file, file));
   examplesMenu.addEventListener('change', () => {
     const example = examples.find(({ file }) => file === examplesMenu.value);
-    if (example) editor.setText(example.text);
+    if (example) setEditorText(example.text);
   });
   // A link pasted into the address bar of an open page brings its song too.
   window.addEventListener('hashchange', async () => {
     const song = await songFromHash(location.hash);
-    if (song !== null && song !== editor.text()) editor.setText(song);
+    if (song !== null && song !== editor.text()) setEditorText(song);
   });
   const shared = await songFromHash(location.hash);
   if (shared !== null) {
-    editor.setText(shared);
+    setEditorText(shared);
   } else {
     const first = examples.find(({ file }) => file === 'song.yaml') ?? examples[0];
     if (first) {
-      editor.setText(first.text);
+      setEditorText(first.text);
       examplesMenu.value = first.file;
     }
   }

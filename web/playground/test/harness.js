@@ -48,6 +48,8 @@ export async function launchChromium(executablePath) {
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    // The playhead tests play the rendered song without a click first.
+    '--autoplay-policy=no-user-gesture-required',
     `--user-data-dir=${mkdtempSync(join(tmpdir(), 'vorlo-chromium-'))}`,
   ];
   // Chromium refuses to start as root inside its sandbox.

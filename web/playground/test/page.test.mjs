@@ -202,6 +202,102 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     assert.deepEqual(named, nativeWav(song));
   });
 
+  const shot = async (name) => {
+    mkdirSync(artefacts, { recursive: true });
+    await page.screenshot({ path: join(artefacts, `${name}.png`), fullPage: true });
+  };
+  const rollKeys = () => page.$eval('#piano-roll', (roll) => roll.dataset.keys);
+  const checked = async (action) => {
+    const before = await page.evaluate(() => document.body.dataset.checked ?? '');
+    await action();
+    await page.waitForFunction((old) => (document.body.dataset.checked ?? '') !== old, {}, before);
+  };
+  // Replaces the editor's whole text as a user would: select all, paste.
+  const typeSong = (song) => checked(async () => {
+    await page.focus('.cm-content');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
+    await page.$eval('.cm-content', (content, text) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', text);
+      content.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, song);
+  });
+  const editorText = () => page.$$eval('.cm-content .cm-line', (lines) => lines.map((line) => line.textContent).join('\n'));
+
+  test('the playhead follows the player on the roll and the mix, and a seek moves it', async () => {
+    await open(server.url);
+    await page.select('#examples', 'song.yaml');
+    await clickRender();
+    // 120 BPM: half a second a beat.
+    await page.$eval('#player', (player) => player.play());
+    await page.waitForFunction(() => document.querySelector('#player').currentTime > 1);
+    for (let sample = 0; sample < 5; ++sample) {
+      const { time, beat, rollBeat } = await page.evaluate(() => new Promise((resolve) => {
+        requestAnimationFrame(() => requestAnimationFrame(() => resolve({
+          time: document.querySelector('#player').currentTime,
+          beat: Number(document.body.dataset.playheadBeat),
+          rollBeat: Number(document.querySelector('#piano-roll').dataset.playhead),
+        })));
+      }));
+      assert.ok(Math.abs(rollBeat - time / 0.5) < 1, `roll at beat ${rollBeat}, player at ${time} s`);
+      assert.ok(Math.abs(beat - Math.floor(time / 0.5)) <= 1, `beat ${beat}, player at ${time} s`);
+      await new Promise((resolve) => setTimeout(resolve, 150));
+    }
+    await shot('playhead-playing');
+    await page.$eval('#player', (player) => { player.pause(); player.currentTime = 3.1; });
+    await page.waitForFunction(() => document.body.dataset.playheadBeat === '6');
+    assert.equal(await page.$eval('#piano-roll', (roll) => roll.dataset.playhead), '6.200');
+    await shot('playhead-sought');
+  });
+
+  test('the roll keeps its keys while a note moves within them and widens for one that leaves', async () => {
+    const song = (note) => `name: Range\nbpm: 120\nlength: 1\ntracks:\n  - name: lead\n    instrument: sine\n` +
+      `    volume: 0.5\n    pattern: [C4, ${note}, G4, C5]\n`;
+    await open(linkTo(server.url, song('E4')));
+    await page.waitForFunction(() => document.body.dataset.checked);
+    const keys = await rollKeys();
+    const names = keys.split('-');
+    assert.ok(names.length === 2 && names[0] !== names[1], keys);
+    await shot('range-before');
+    await typeSong(song('A4'));
+    assert.equal(await rollKeys(), keys);
+    await typeSong(song('D4'));
+    assert.equal(await rollKeys(), keys);
+    await shot('range-moved-within');
+    await typeSong(song('C7'));
+    const wider = await rollKeys();
+    assert.equal(wider.split('-')[0], names[0]);
+    assert.equal(wider.split('-')[1], 'C#7');
+  });
+
+  test('the tone view draws the four waveforms differently', async () => {
+    const song = 'name: Shapes\nbpm: 120\nlength: 1\ntracks:\n' + ['sine', 'square', 'saw', 'triangle']
+      .map((wave) => `  - name: ${wave}\n    instrument: ${wave}\n    volume: 0.5\n    pattern: [A3]\n`).join('');
+    await open(linkTo(server.url, song));
+    await page.waitForFunction(() => document.querySelector('#tones').getAttribute('aria-label').includes('triangle, triangle: '));
+    // One row a track: where its right part is drawn on (neither background
+    // nor the axis), as pixels.
+    const rows = await page.$eval('#tones', (canvas) => {
+      const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+      const tracks = canvas.getAttribute('aria-label').split(';').length;
+      const height = canvas.height / tracks;
+      return [...Array(tracks).keys()].map((t) => {
+        let picture = '';
+        for (let y = Math.floor(t * height); y < Math.floor((t + 1) * height); y += 2) {
+          for (let x = Math.floor(canvas.width * 0.6); x < canvas.width; x += 3) {
+            const [r, g, b] = data.subarray((y * canvas.width + x) * 4, (y * canvas.width + x) * 4 + 3);
+            picture += Math.min(r, g, b) < 180 || Math.max(r, g, b) - Math.min(r, g, b) > 60 ? '1' : '0';
+          }
+        }
+        return picture;
+      });
+    });
+    assert.equal(new Set(rows).size, rows.length, 'every track looks different');
+    await shot('tones');
+  });
+
   test('a song too long for the browser is refused with a message, and the page goes on', async () => {
     await open(linkTo(server.url, 'name: Endless\nbpm: 120\nlength: 2000\ntracks:\n  - instrument: sine\n' +
       '    volume: 1\n    pattern: [C4]\n    loop: true\n'));

@@ -1,0 +1,130 @@
+// The mix, zoomable: at the widest each column shows the lowest and
+// highest sample of either channel in its share of the song; zoomed in to
+// a few frames a pixel, the two channels are drawn as lines, so the shapes
+// of the waveforms show. A playhead marks where the sound is.
+import { sampleRate } from './limits.js';
+import { ScrollCanvas } from './scroll-canvas.js';
+import { theme } from './theme.js';
+
+export const maximumZoom = 2 ** 16;
+
+export class MixView {
+  constructor(scroller, { onZoom }) {
+    this.view = new ScrollCanvas(scroller, () => this.draw());
+    this.canvas = this.view.canvas;
+    this.onZoom = onZoom;
+    this.samples = new Int16Array(0);
+    this.zoom = 1;
+    this.playhead = null;
+    this.picture = null;
+    this.pictureKey = '';
+    this.canvas.addEventListener('wheel', (event) => {
+      if (!event.ctrlKey) return;
+      event.preventDefault();
+      this.setZoom(event.deltaY < 0 ? this.zoom * 2 : this.zoom / 2, event.offsetX);
+    }, { passive: false });
+  }
+
+  get frames() { return this.samples.length / 2; }
+
+  setSamples(samples) {
+    this.samples = samples;
+    this.pictureKey = '';
+    this.setZoom(1);
+  }
+
+  // Zooms about the picture's point under `anchorX` of the view (its
+  // middle when not given).
+  setZoom(zoom, anchorX = this.view.width / 2) {
+    const width = this.view.width;
+    const old = this.zoom;
+    this.zoom = Math.max(1, Math.min(maximumZoom, zoom));
+    this.view.setContentWidth(width * this.zoom);
+    const at = (this.view.left + anchorX) / old;
+    this.view.scroller.scrollLeft = Math.max(0, at * this.zoom - anchorX);
+    this.onZoom(this.zoom);
+    this.draw();
+  }
+
+  // `seconds` into the song, or null when nothing plays.
+  setPlayhead(seconds) {
+    this.playhead = seconds;
+    if (seconds !== null) this.view.keepInView(this.xOfFrame(seconds * sampleRate) + this.view.left, 30);
+    this.draw();
+  }
+
+  // The view's x of a frame (CSS pixels).
+  xOfFrame(frame) {
+    return (frame / Math.max(1, this.frames)) * this.view.width * this.zoom - this.view.left;
+  }
+
+  draw() {
+    const context = this.view.context();
+    const width = this.view.width;
+    const height = this.canvas.clientHeight;
+    const key = `${this.zoom}:${this.view.left}:${width}:${height}:${this.samples.length}:${document.body.className}`;
+    if (key !== this.pictureKey) {
+      this.picture = this.paint(width, height);
+      this.pictureKey = key;
+    }
+    context.drawImage(this.picture, 0, 0, width, height);
+    if (this.playhead !== null) {
+      const { playhead, lineWidth } = theme();
+      context.fillStyle = playhead;
+      context.fillRect(this.xOfFrame(this.playhead * sampleRate) - 1, 0, 2 * lineWidth + 1, height);
+    }
+  }
+
+  paint(width, height) {
+    const ratio = window.devicePixelRatio || 1;
+    const picture = document.createElement('canvas');
+    picture.width = Math.max(1, Math.round(width * ratio));
+    picture.height = Math.max(1, Math.round(height * ratio));
+    const context = picture.getContext('2d');
+    context.setTransform(ratio, 0, 0, ratio, 0, 0);
+    const colours = theme();
+    const middle = height / 2;
+    context.fillStyle = colours.grid;
+    context.fillRect(0, middle, width, 1);
+    const frames = this.frames;
+    if (frames === 0) return picture;
+    const samples = this.samples;
+    const perPixel = frames / (width * this.zoom);
+    const firstFrame = (this.view.left / (width * this.zoom)) * frames;
+    const yOf = (value) => middle - (value / 32768) * (middle - 2);
+    if (perPixel > 4) {
+      context.fillStyle = colours.text;
+      for (let x = 0; x < width; ++x) {
+        const begin = Math.floor(firstFrame + x * perPixel);
+        const end = Math.min(frames, Math.max(begin + 1, Math.floor(firstFrame + (x + 1) * perPixel)));
+        let lowest = 0;
+        let highest = 0;
+        for (let i = begin * 2; i < end * 2; ++i) {
+          if (samples[i] < lowest) lowest = samples[i];
+          if (samples[i] > highest) highest = samples[i];
+        }
+        const top = yOf(highest);
+        context.fillRect(x, top, 1, Math.max(1, yOf(lowest) - top));
+      }
+      return picture;
+    }
+    // Few frames a pixel: each channel as a line through its samples.
+    context.lineWidth = 1.5 * colours.lineWidth;
+    for (const [channel, colour] of [[0, colours.text], [1, colours.playhead]]) {
+      context.strokeStyle = colour;
+      context.globalAlpha = channel === 0 ? 1 : 0.7;
+      context.beginPath();
+      const begin = Math.max(0, Math.floor(firstFrame));
+      const end = Math.min(frames, Math.ceil(firstFrame + width * perPixel) + 1);
+      for (let frame = begin; frame < end; ++frame) {
+        const x = (frame - firstFrame) / perPixel;
+        const y = yOf(samples[frame * 2 + channel]);
+        if (frame === begin) context.moveTo(x, y);
+        else context.lineTo(x, y);
+      }
+      context.stroke();
+    }
+    context.globalAlpha = 1;
+    return picture;
+  }
+}
