@@ -251,8 +251,8 @@ TEST(CheckRun, RefusesABadCommandLine) {
 }
 
 TEST(CheckRun, PrintsItsUsageOnRequest) {
-  for (const std::string& help : {"--help", "-h", "-help"}) {
-    const Outcome outcome = Check({help, "never-read.yaml"});
+  for (const std::string_view help : {"--help", "-h", "-help"}) {
+    const Outcome outcome = Check({std::string(help), "never-read.yaml"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_TRUE(outcome.out.starts_with("Usage: vorlo-check [-strict] FILE...\n")) << outcome.out;
     EXPECT_NE(outcome.out.find("  -strict\n    \tFail on warnings too\n"), std::string::npos);

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/log_lines.h"
@@ -31,6 +31,17 @@ using testing::ReadWholeFile;
 using testing::RunOptions;
 using testing::RunResult;
 using testing::TempDir;
+
+// Whether `text` is elapsed seconds as the report gives them: whole seconds,
+// a point, exactly three digits and "s".
+bool IsElapsedSeconds(std::string_view text) {
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const size_t point = text.find('.');
+  return point != std::string_view::npos && text.ends_with('s') && text.size() == point + 5 &&
+         digits(text.substr(0, point)) && digits(text.substr(point + 1, 3));
+}
 
 class RenderRun : public ::testing::Test {
  protected:
@@ -77,7 +88,8 @@ TEST_F(RenderRun, ExampleSongFromStartToReport) {
 
   std::vector<std::string> lines = LogLines(result.standardError, {8, 9});
   ASSERT_EQ(lines.size(), 10u) << result.standardError;
-  EXPECT_TRUE(std::regex_match(lines[7], std::regex(R"(Success! Generated 'Morning Sketch' in \d+\.\d{3}s)")))
+  const std::string_view report = "Success! Generated 'Morning Sketch' in ";
+  EXPECT_TRUE(lines[7].starts_with(report) && IsElapsedSeconds(std::string_view(lines[7]).substr(report.size())))
       << lines[7];
   lines[7] = "Success! ...";
   EXPECT_EQ(lines, (std::vector<std::string>{

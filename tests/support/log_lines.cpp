@@ -2,15 +2,23 @@
 
 #include <algorithm>
 #include <ctime>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 namespace vorlo::testing {
 namespace {
 
-const std::regex& Prefix() {
-  static const std::regex prefix(R"(^(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}) )");
-  return prefix;
+// The shape of the "YYYY/MM/DD hh:mm:ss " prefix: '9' stands for a digit.
+constexpr std::string_view kStampShape = "9999/99/99 99:99:99 ";
+
+// Whether `line` begins with a date and time in the log's form.
+bool HasStamp(std::string_view line) {
+  if (line.size() < kStampShape.size()) return false;
+  for (size_t i = 0; i < kStampShape.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (kStampShape[i] == '9' ? !digit : line[i] != kStampShape[i]) return false;
+  }
+  return true;
 }
 
 std::vector<std::string> Lines(const std::string& log) {
@@ -26,9 +34,8 @@ std::vector<std::string> LogLines(const std::string& log, const std::vector<size
   std::vector<std::string> lines;
   for (const std::string& line : Lines(log)) {
     const bool mayLack = std::find(prefixless.begin(), prefixless.end(), lines.size()) != prefixless.end();
-    std::smatch match;
-    if (std::regex_search(line, match, Prefix())) {
-      lines.push_back(line.substr(static_cast<size_t>(match.length(0))));
+    if (HasStamp(line)) {
+      lines.push_back(line.substr(kStampShape.size()));
     } else {
       lines.push_back(mayLack ? line : "!! " + line);
     }
@@ -39,16 +46,14 @@ std::vector<std::string> LogLines(const std::string& log, const std::vector<size
 std::string LastLine(const std::string& log) {
   const std::vector<std::string> lines = Lines(log);
   if (lines.empty()) return "";
-  std::smatch match;
   const std::string& last = lines.back();
-  return std::regex_search(last, match, Prefix()) ? last.substr(static_cast<size_t>(match.length(0))) : last;
+  return HasStamp(last) ? last.substr(kStampShape.size()) : last;
 }
 
 std::vector<std::string> EntryTimes(const std::string& log) {
   std::vector<std::string> times;
   for (const std::string& line : Lines(log)) {
-    std::smatch match;
-    if (std::regex_search(line, match, Prefix())) times.push_back(match[1]);
+    if (HasStamp(line)) times.push_back(line.substr(0, kStampShape.size() - 1));
   }
   return times;
 }
