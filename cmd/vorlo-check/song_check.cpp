@@ -91,8 +91,14 @@ class SongChecker {
                    std::string_view otherRecord) {
     for (const config::UnknownKey& key : keys) {
       std::string text = "unknown key " + Quote(key.text) + " in " + std::string(where) + " is ignored";
-      if (std::find(other.begin(), other.end(), key.text) != other.end()) {
+      const auto isIn = [](const std::vector<std::string_view>& keys, std::string_view k) {
+        return std::find(keys.begin(), keys.end(), k) != keys.end();
+      };
+      if (isIn(other, key.text)) {
         text += "; it is a key of " + std::string(otherRecord);
+      } else if (auto word = KeyForWord(key.text)) {
+        text += "; did you mean " + Quote(*word) +
+                (isIn(own, *word) ? "?" : " (a key of " + std::string(otherRecord) + ")?");
       } else if (auto meant = NearMiss(key.text, own)) {
         text += "; did you mean " + Quote(*meant) + "?";
       }

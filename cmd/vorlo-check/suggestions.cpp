@@ -39,6 +39,50 @@ size_t EditDistance(std::string_view a, std::string_view b) {
   return last[m];
 }
 
+// Words from sheet music, trackers and synthesisers, and vorlo's name for each.
+struct Meaning {
+  std::string_view word;
+  std::string_view meant;
+};
+
+constexpr std::array<Meaning, 9> kKeyWords{{
+    {"tempo", "bpm"},
+    {"bars", "length"},
+    {"measures", "length"},
+    {"notes", "pattern"},
+    {"melody", "pattern"},
+    {"sequence", "pattern"},
+    {"wave", "instrument"},
+    {"waveform", "instrument"},
+    {"sound", "instrument"},
+}};
+
+constexpr std::array<Meaning, 2> kEntryWords{{
+    {"r", "."},
+    {"rest", "."},
+}};
+
+std::optional<std::string_view> Lookup(std::span<const Meaning> words, std::string_view text) {
+  for (const Meaning& m : words) {
+    if (SameButCase(text, m.word)) return m.meant;
+  }
+  return std::nullopt;
+}
+
+// The note of a MIDI note number in vorlo's range, C0 (12) to G9 (127); 60 is C4.
+std::optional<std::string> MidiNote(std::string_view text) {
+  if (text.empty() || text.size() > 3 || text[0] == '0' ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  int number = 0;
+  for (char c : text) number = number * 10 + (c - '0');
+  if (number < 12 || number > 127) return std::nullopt;
+  static constexpr std::array<std::string_view, 12> names{"C", "C#", "D", "D#", "E", "F",
+                                                          "F#", "G", "G#", "A", "A#", "B"};
+  return std::string(names[static_cast<size_t>(number % 12)]) + static_cast<char>('0' + number / 12 - 1);
+}
+
 bool Begins(std::string_view text, std::string_view prefix) {
   return prefix.size() >= 3 && text.size() > prefix.size() && SameButCase(text.substr(0, prefix.size()), prefix);
 }
@@ -71,8 +115,12 @@ std::optional<std::string_view> NearMiss(std::string_view text,
   return std::nullopt;
 }
 
+std::optional<std::string_view> KeyForWord(std::string_view word) { return Lookup(kKeyWords, word); }
+
 std::optional<std::string> NoteSuggestion(std::string_view entry) {
   if (entry.empty()) return std::nullopt;
+  if (auto meant = Lookup(kEntryWords, entry)) return std::string(*meant);
+  if (auto note = MidiNote(entry)) return note;
   std::string note(entry);
   if (note[0] >= 'a' && note[0] <= 'z') note[0] = static_cast<char>(note[0] - 'a' + 'A');
   if (note[0] == 'H') note[0] = 'B';

@@ -16,10 +16,15 @@ namespace vorlo::check {
 std::optional<std::string_view> NearMiss(std::string_view text,
                                          std::span<const std::string_view> candidates);
 
-// A readable note a pattern entry that is none probably means: the letter in
-// upper case ("g4"), H as B, the default octave 4 added to a bare name ("C"),
-// or the note a flat or sharp without a pitch of its own stands for ("Cb4"
-// is "B3", "E#4" is "F4").
+// The key a word musicians use stands for ("tempo" is "bpm", "notes" is
+// "pattern"), case ignored; the key may belong to either record.
+std::optional<std::string_view> KeyForWord(std::string_view word);
+
+// What a pattern entry that is neither a rest nor a readable note probably
+// means: "." for a rest written as a word ("r", "rest"); the note of a MIDI
+// number ("60" is "C4"); else the letter in upper case ("g4"), H as B, the
+// default octave 4 added to a bare name ("C"), or the note a flat or sharp
+// without a pitch of its own stands for ("Cb4" is "B3", "E#4" is "F4").
 std::optional<std::string> NoteSuggestion(std::string_view entry);
 
 }  // namespace vorlo::check

@@ -95,7 +95,7 @@ const SongCase kSongs[] = {
      "  - instrument: piano\n    volume: 1\n",
      "FILE:1: warning: unknown key \"BPM\" in the song is ignored; did you mean \"bpm\"?\n"
      "FILE:4: warning: unknown key \"pattern\" in the song is ignored; it is a key of a track\n"
-     "FILE:5: warning: unknown key \"tempo\" in the song is ignored\n"
+     "FILE:5: warning: unknown key \"tempo\" in the song is ignored; did you mean \"bpm\"?\n"
      "FILE:7: warning: instrument \"sawtooth\" is not sine, square, saw or triangle: the track is "
      "silent; did you mean \"saw\"?\n"
      "FILE:10: warning: unknown key \"bpm\" in a track is ignored; it is a key of the song\n"
@@ -103,6 +103,28 @@ const SongCase kSongs[] = {
      "did you mean \"sine\"?\n"
      "FILE:12: warning: unknown key \"vol\" in a track is ignored; did you mean \"volume\"?\n"
      "FILE:14: warning: instrument \"piano\" is not sine, square, saw or triangle: the track is silent\n",
+     0},
+    // Words from other tools, in the record they belong to and in the other.
+    {"MusiciansWords",
+     "tempo: 100\nbars: 1\nbpm: 100\nlength: 1\nnotes: [C4]\ntracks:\n"
+     "  - wave: sine\n    instrument: sine\n    volume: 1\n    melody: [C4]\n    measures: 2\n"
+     "    pattern: [r, 60, rest, 69]\n",
+     "FILE:1: warning: unknown key \"tempo\" in the song is ignored; did you mean \"bpm\"?\n"
+     "FILE:2: warning: unknown key \"bars\" in the song is ignored; did you mean \"length\"?\n"
+     "FILE:5: warning: unknown key \"notes\" in the song is ignored; did you mean \"pattern\" (a key of a "
+     "track)?\n"
+     "FILE:7: warning: unknown key \"wave\" in a track is ignored; did you mean \"instrument\"?\n"
+     "FILE:10: warning: unknown key \"melody\" in a track is ignored; did you mean \"pattern\"?\n"
+     "FILE:11: warning: unknown key \"measures\" in a track is ignored; did you mean \"length\" (a key of "
+     "the song)?\n"
+     "FILE:12: warning: pattern entry \"r\" is neither a rest nor a note: it plays 440 Hz; did you mean "
+     "\".\"?\n"
+     "FILE:12: warning: pattern entry \"60\" is neither a rest nor a note: it plays 440 Hz; did you mean "
+     "\"C4\"?\n"
+     "FILE:12: warning: pattern entry \"rest\" is neither a rest nor a note: it plays 440 Hz; did you mean "
+     "\".\"?\n"
+     "FILE:12: warning: pattern entry \"69\" is neither a rest nor a note: it plays 440 Hz; did you mean "
+     "\"A4\"?\n",
      0},
     {"TracksWhoseNotesNeverSound",
      "bpm: 120\nlength: 1\ntracks:\n"

@@ -32,6 +32,21 @@ TEST(NearMiss, SuggestsForCaseSlipsAndSmallEdits) {
   }
 }
 
+TEST(KeyForWord, NamesTheKeyOfAMusiciansWord) {
+  struct Case {
+    std::string_view word;
+    std::optional<std::string_view> key;
+  };
+  for (const Case& c : {
+           Case{"tempo", "bpm"}, Case{"Tempo", "bpm"}, Case{"bars", "length"}, Case{"measures", "length"},
+           Case{"notes", "pattern"}, Case{"melody", "pattern"}, Case{"sequence", "pattern"},
+           Case{"wave", "instrument"}, Case{"waveform", "instrument"}, Case{"sound", "instrument"},
+           Case{"bar", std::nullopt}, Case{"tempos", std::nullopt}, Case{"bpm", std::nullopt},
+       }) {
+    EXPECT_EQ(KeyForWord(c.word), c.key) << c.word;
+  }
+}
+
 TEST(NoteSuggestion, RespellsWhatTheTableCannotRead) {
   struct Case {
     std::string_view entry;
@@ -43,6 +58,11 @@ TEST(NoteSuggestion, RespellsWhatTheTableCannotRead) {
            Case{"Cb4", "B3"}, Case{"Fb2", "E2"}, Case{"E#4", "F4"}, Case{"B#3", "C4"},
            Case{"Cb0", std::nullopt}, Case{"B#9", std::nullopt},
            Case{"A45", std::nullopt}, Case{"X4", std::nullopt}, Case{"-", std::nullopt}, Case{"", std::nullopt},
+           // Rests written as words, and MIDI note numbers within C0..G9.
+           Case{"r", "."}, Case{"R", "."}, Case{"rest", "."}, Case{"Rest", "."}, Case{"rests", std::nullopt},
+           Case{"60", "C4"}, Case{"61", "C#4"}, Case{"69", "A4"}, Case{"12", "C0"}, Case{"127", "G9"},
+           Case{"11", std::nullopt}, Case{"128", std::nullopt}, Case{"060", std::nullopt},
+           Case{"6", std::nullopt}, Case{"60.5", std::nullopt},
        }) {
     EXPECT_EQ(NoteSuggestion(c.entry), c.meant) << c.entry;
   }
