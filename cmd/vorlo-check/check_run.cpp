@@ -1,5 +1,7 @@
 #include "cmd/vorlo-check/check_run.h"
 
+#include <algorithm>
+#include <map>
 #include <new>
 
 #include "cmd/vorlo-check/song_check.h"
@@ -20,13 +22,37 @@ std::string Usage(const std::string& program, const platform::FlagSet& flags) {
          flags.Defaults();
 }
 
-// The file's diagnostics; running out of memory is an error of its own.
-std::vector<Diagnostic> CheckWithinMemory(const std::string& path) {
+// The file's report; running out of memory is an error of its own.
+SongReport CheckWithinMemory(const std::string& path) {
   try {
     return CheckSong(path);
   } catch (const std::bad_alloc&) {
-    return {{Diagnostic::Severity::Error, 0, "not enough memory"}};
+    return {{{Diagnostic::Severity::Error, 0, "not enough memory"}}, std::nullopt, 0};
   }
+}
+
+// Where a song was first seen to write its WAV file.
+struct Writer {
+  std::string path;
+  uint32_t line;
+};
+
+// Songs given together are often rendered together, into one directory: a
+// later one that writes the same file replaces the earlier one's. The
+// warning takes its place by line among the song's warnings.
+void WarnOfSameFile(const SongReport& report, std::map<std::string, Writer>& writers,
+                    std::vector<Diagnostic>& diagnostics, const std::string& path) {
+  if (!report.outputFile) return;
+  const auto [first, isNew] = writers.try_emplace(*report.outputFile, Writer{path, report.nameLine});
+  if (isNew) return;
+  const Writer& other = first->second;
+  Diagnostic warning{Diagnostic::Severity::Warning, report.nameLine,
+                     "writes the same file as " + other.path +
+                         (other.line != 0 ? ":" + std::to_string(other.line) : "") + " (" + *report.outputFile + ")"};
+  const auto later = std::find_if(diagnostics.begin(), diagnostics.end(), [&](const Diagnostic& d) {
+    return d.line > warning.line;
+  });
+  diagnostics.insert(later, std::move(warning));
 }
 
 }  // namespace
@@ -54,8 +80,12 @@ int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostre
 
   const bool strict = flags.Bool("strict");
   bool failed = false;
+  std::map<std::string, Writer> writers;
   for (const std::string& path : flags.Args()) {
-    for (const Diagnostic& diagnostic : CheckWithinMemory(path)) {
+    SongReport report = CheckWithinMemory(path);
+    std::vector<Diagnostic> diagnostics = std::move(report.diagnostics);
+    WarnOfSameFile(report, writers, diagnostics, path);
+    for (const Diagnostic& diagnostic : diagnostics) {
       out << FormatDiagnostic(path, diagnostic) << '\n';
       failed = failed || strict || diagnostic.severity == Diagnostic::Severity::Error;
     }

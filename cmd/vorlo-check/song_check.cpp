@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cmd/vorlo-check/suggestions.h"
+#include "cmd/vorlo/output_name.h"
 #include "lib/audio/generator.h"
 #include "lib/audio/pitch.h"
 #include "lib/audio/oscillator.h"
@@ -177,16 +178,23 @@ class SongChecker {
 
 }  // namespace
 
-std::vector<Diagnostic> CheckSong(const std::string& path) {
+SongReport CheckSong(const std::string& path) {
   const config::MarkedSong loaded = config::LoadMarkedSong(path);
+  SongReport report;
   if (!loaded.song) {
-    std::vector<Diagnostic> faults;
     for (const config::LoadFault& fault : loaded.faults) {
-      faults.push_back({Diagnostic::Severity::Error, fault.line, fault.problem});
+      report.diagnostics.push_back({Diagnostic::Severity::Error, fault.line, fault.problem});
     }
-    return faults;
+    return report;
   }
-  return SongChecker(*loaded.song, loaded.marks).Run();
+  report.diagnostics = SongChecker(*loaded.song, loaded.marks).Run();
+  if (std::none_of(report.diagnostics.begin(), report.diagnostics.end(), [](const Diagnostic& d) {
+        return d.severity == Diagnostic::Severity::Error;
+      })) {
+    report.outputFile = SafeFileName(loaded.song->Name) + ".wav";
+    report.nameLine = loaded.marks.name;
+  }
+  return report;
 }
 
 }  // namespace vorlo::check

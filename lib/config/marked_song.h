@@ -38,6 +38,7 @@ struct TrackMarks {
 };
 
 struct SongMarks {
+  uint32_t name = 0;
   uint32_t bpm = 0;
   uint32_t length = 0;
   std::vector<UnknownKey> unknownKeys;

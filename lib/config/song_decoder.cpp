@@ -160,7 +160,7 @@ const RecordType<schema::Track, 6> kTrackType{
 const RecordType<schema::Song, 5> kSongType{
     "schema.Song",
     {{
-        {"name", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeText(v, s.Name); }},
+        {"name", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeText(v, s.Name); }, &SongMarks::name},
         {"bpm", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.BPM); }, &SongMarks::bpm},
         {"length", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.Length); },
          &SongMarks::length},

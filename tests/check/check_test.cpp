@@ -225,6 +225,36 @@ TEST(CheckRun, FindsNothingInTheExamples) {
   EXPECT_EQ(outcome.status, 0);
 }
 
+// vorlo names the WAV file after the song, so in a loop over songs of one
+// name each run replaces the file of the one before.
+TEST(CheckRun, WarnsOfSongsThatWriteTheSameFile) {
+  TempDir dir;
+  const std::string tune = "bpm: 120\nlength: 1\n";
+  const std::string first = dir.WriteFile("first.yaml", "name: 'Tune: 1/2'\n" + tune);
+  const std::string second =
+      dir.WriteFile("second.yaml", "Bpm: 1\nname: Tune- 1-2\n" + tune + "colour: red\n");
+  const std::string refused = dir.WriteFile("refused.yaml", "name: Tune- 1-2\nbpm: 0\nlength: 1\n");
+  const std::string faulty = dir.WriteFile("faulty.yaml", "name: Tune- 1-2\nbpm: x\n");
+  const std::string unnamed = dir.WriteFile("unnamed.yaml", tune);
+  const std::string alsoUnnamed = dir.WriteFile("also-unnamed.yaml", tune);
+  const std::string other = dir.WriteFile("other.yaml", "name: Tune 1 2\n" + tune);
+  const std::vector<std::string> files{first, second, refused, faulty, unnamed, alsoUnnamed, other};
+  const std::string expected =
+      second + ":1: warning: unknown key \"Bpm\" in the song is ignored; did you mean \"bpm\"?\n" +
+      second + ":2: warning: writes the same file as " + first + ":1 (Tune- 1-2.wav)\n" +
+      second + ":5: warning: unknown key \"colour\" in the song is ignored\n" +
+      refused + ":2: error: invalid tempo: 0 BPM (must be at least 1)\n" +
+      faulty + ":2: error: cannot unmarshal !!str `x` into int\n" +
+      alsoUnnamed + ": warning: writes the same file as " + unnamed + " (.wav)\n";
+  const Outcome outcome = Check(files);
+  EXPECT_EQ(outcome.out, expected);
+  EXPECT_EQ(outcome.status, 1);
+
+  EXPECT_EQ(Check({first, second, other}).status, 0);
+  EXPECT_EQ(Check({"-strict", first, other}).status, 0);
+  EXPECT_EQ(Check({"-strict", unnamed, alsoUnnamed}).status, 1);
+}
+
 TEST(CheckRun, ChecksSeveralFilesInTheirOrder) {
   TempDir dir;
   const std::string warned = dir.WriteFile("warned.yaml", "bpm: 120\nlength: 1\nBpm: 1\n");
