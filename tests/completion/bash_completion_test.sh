@@ -1,10 +1,16 @@
 #!/bin/bash
-# Asks the bash completion of vorlo for its candidates as bash does on a Tab
-# press, in a directory of its own, and compares them with what is expected.
-# Usage: bash_completion_test.sh COMPLETION_FILE
+# Asks the bash completion of COMMAND for its candidates as bash does on a
+# Tab press, in a directory of its own, and compares them with those of each
+# line "COMMAND LINE|CANDIDATES" of CASES_FILE.
+# Usage: bash_completion_test.sh COMPLETION_FILE COMMAND CASES_FILE
 set -u
 source /usr/share/bash-completion/bash_completion
 source "$1"
+command=$2
+cases=$(realpath "$3") || exit 1
+# The function the completion file registered for the command.
+function=$(complete -p "$command" | sed -n 's/.* -F \([^ ]*\) .*/\1/p')
+[[ $function ]] || { echo "no completion function for $command"; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
@@ -20,7 +26,7 @@ candidates() {
     [[ $COMP_LINE == *[\ =] ]] && COMP_WORDS+=("")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
-    _vorlo vorlo "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    "$function" "$command" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
     printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' '
 }
 
@@ -31,22 +37,5 @@ while IFS='|' read -r line expected; do
         echo "'$line': expected '$expected', got '$actual'"
         failures=$((failures + 1))
     fi
-done <<'CASES'
-vorlo -|-help -input -output
-vorlo --i|--input
-vorlo -o|-output
-vorlo -input |a.yaml b.yml out songs
-vorlo --input so|songs
-vorlo -input songs/|songs/c.yaml
-vorlo -input=|a.yaml b.yml out songs
-vorlo -input notes|notes.txt
-vorlo -output |out songs
-vorlo -output=s|songs
-vorlo -input a.yaml -|-help -input -output
-vorlo -help -|-help -input -output
-vorlo -input -output -|-help -input -output
-vorlo song.yaml -|
-vorlo -h -|
-vorlo -- -|
-CASES
+done <"$cases"
 exit $((failures > 0))
