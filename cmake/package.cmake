@@ -3,8 +3,24 @@
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/song-format.md
               ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-        FILES_MATCHING PATTERN "*.yaml")
+
+# The examples, each with its modeline pointing at the installed schema by a
+# path relative to the example, which holds wherever the prefix is.
+file(RELATIVE_PATH schema_from_examples ${CMAKE_INSTALL_FULL_DOCDIR}/examples
+     ${CMAKE_INSTALL_FULL_DATADIR}/vorlo/song.schema.json)
+file(GLOB examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.yaml)
+set(installed_examples)
+foreach(example ${examples})
+  get_filename_component(name ${example} NAME)
+  set(copy ${PROJECT_BINARY_DIR}/installed-examples/${name})
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${example} -DOUTPUT=${copy} -DSCHEMA=${schema_from_examples}
+            -P ${PROJECT_SOURCE_DIR}/cmake/rewrite_modeline.cmake
+    DEPENDS ${example} ${PROJECT_SOURCE_DIR}/cmake/rewrite_modeline.cmake VERBATIM)
+  list(APPEND installed_examples ${copy})
+endforeach()
+add_custom_target(installed_examples ALL DEPENDS ${installed_examples})
+install(FILES ${installed_examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 vorlo_install_gzipped(${PROJECT_SOURCE_DIR}/packaging/debian/changelog changelog.Debian
                       ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides RENAME vorlo

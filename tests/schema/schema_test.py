@@ -41,7 +41,9 @@ class Examples(unittest.TestCase):
     def test_every_example_meets_it_and_points_at_it(self):
         examples = sorted(glob.glob(os.path.join(SOURCE, "examples", "*.yaml")))
         self.assertGreaterEqual(len(examples), 9)
-        for path in examples:
+        cookbook = sorted(glob.glob(os.path.join(SOURCE, "docs", "cookbook", "*.yaml")))
+        self.assertGreaterEqual(len(cookbook), 5)
+        for path in examples + cookbook:
             with self.subTest(example=os.path.basename(path)):
                 with open(path, encoding="utf-8") as f:
                     text = f.read()
