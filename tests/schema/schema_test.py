@@ -38,6 +38,15 @@ class Examples(unittest.TestCase):
         self.assertEqual(SCHEMA["$schema"], "http://json-schema.org/draft-07/schema#")
         jsonschema.Draft7Validator.check_schema(SCHEMA)
 
+    def test_every_key_teaches_and_every_instrument_is_described(self):
+        track = SCHEMA["definitions"]["track"]["properties"]
+        for key, value in list(SCHEMA["properties"].items()) + list(track.items()):
+            with self.subTest(key=key):
+                self.assertIn("description", value if key != "<<" else SCHEMA["definitions"]["merge"])
+        instrument = track["instrument"]
+        self.assertEqual(len(instrument["enumDescriptions"]), len(instrument["enum"]))
+        self.assertEqual(len(set(instrument["enumDescriptions"])), len(instrument["enum"]))
+
     def test_every_example_meets_it_and_points_at_it(self):
         examples = sorted(glob.glob(os.path.join(SOURCE, "examples", "*.yaml")))
         self.assertGreaterEqual(len(examples), 9)
