@@ -34,8 +34,6 @@ if(NOT latest MATCHES "^vorlo \\(${PROJECT_VERSION}-([0-9]+)\\) ")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_1})
 
-set(VORLO_PACKAGE_MAINTAINER "The vorlo developers <vorlo-devel@vorlo.example>"
-    CACHE STRING "The Maintainer field of the Debian package")
 set(CPACK_PACKAGE_NAME vorlo)
 set(CPACK_PACKAGE_CONTACT ${VORLO_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "render songs written in YAML into stereo WAV files")

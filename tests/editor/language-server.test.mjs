@@ -1,7 +1,7 @@
 // The song schema as an editor meets it: the YAML language server, spoken to
 // over stdio, opens songs where vorlo installs its examples, finds the schema
 // through their modelines and reports what the schema says.
-// VORLO_BUILD (default build/test) is the build directory to install from.
+// VORLO_BUILD (default build/dev) is the build directory to install from.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
@@ -12,7 +12,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repository = join(here, '..', '..');
-const build = resolve(repository, process.env.VORLO_BUILD ?? 'build/test');
+const build = resolve(repository, process.env.VORLO_BUILD ?? 'build/dev');
 
 // A language server client: requests with their answers, notifications, and
 // answers to the server's own requests for settings.

@@ -1,7 +1,8 @@
 // Every song in golden.tsv renders, through the built program, to a WAV file
 // whose SHA-256 is the one in the table: a change of sound, however small,
 // shows here. GOLDEN_LAUNCHER (words split at spaces) runs the program under
-// another command, such as an emulator that offers fewer instruction sets.
+// another command, such as an emulator that offers fewer instruction sets;
+// GOLDEN_SKIP, set where that command is missing, skips the rows with its text.
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -76,6 +77,7 @@ std::string OnlyFileIn(const std::string& dir) {
 class Golden : public ::testing::TestWithParam<GoldenSong> {};
 
 TEST_P(Golden, RendersToItsTableHash) {
+  if (const char* reason = std::getenv("GOLDEN_SKIP")) GTEST_SKIP() << reason;
   const GoldenSong& golden = GetParam();
   TempDir out;
   std::vector<std::string> argv = LauncherWords();

@@ -1,5 +1,5 @@
 // The native vorlo as the measure of the WebAssembly builds: its WAV file
-// and log for a song. VORLO names the program (default build/test/vorlo).
+// and log for a song. VORLO names the program (default build/dev/vorlo).
 import { execFileSync, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -8,7 +8,7 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const repository = resolve(fileURLToPath(new URL('../../..', import.meta.url)));
-export const nativeVorlo = resolve(repository, process.env.VORLO ?? 'build/test/vorlo');
+export const nativeVorlo = resolve(repository, process.env.VORLO ?? 'build/dev/vorlo');
 
 export const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
