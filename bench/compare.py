@@ -55,7 +55,7 @@ def render(vorlo, song, out_dir):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("songs", nargs="*", default=list(make_songs.SHAPES))
-    ap.add_argument("--vorlo", default=os.path.join(REPO, "build", "vorlo"))
+    ap.add_argument("--vorlo", default=os.path.join(REPO, "build", "bench", "vorlo"))
     ap.add_argument("--against", help="a second vorlo build, timed in turn with the first")
     ap.add_argument("--work", help="scratch directory (default: under /dev/shm when present)")
     ap.add_argument("--runs", type=int, default=3)
