@@ -30,10 +30,13 @@ await build({
 for (const file of ['index.html', 'style.css']) copyFileSync(join(here, file), join(outDir, file));
 for (const file of ['vorlo-web.js', 'vorlo-web.wasm']) copyFileSync(join(wasmDir, file), join(outDir, file));
 
+// The page's editor needs no modeline for other editors: the leading
+// "# yaml-language-server: ..." comment lines go.
+const withoutModeline = (text) => text.replace(/^(?:#[ \t]*yaml-language-server:.*\r?\n)+/, '');
 const examples = readdirSync(examplesDir)
   .filter((name) => name.endsWith('.yaml'))
   .sort()
-  .map((name) => ({ file: name, text: readFileSync(join(examplesDir, name), 'utf8') }));
+  .map((name) => ({ file: name, text: withoutModeline(readFileSync(join(examplesDir, name), 'utf8')) }));
 writeFileSync(join(outDir, 'examples.json'), JSON.stringify(examples));
 
 // The help panel links to the cookbook and the song format: the guides as

@@ -3,3 +3,5 @@
 // beside it in the browser's. About 22 minutes of sound.
 export const frameLimit = 60_000_000;
 export const sampleRate = 44100;
+// The largest song file vorlo loads, in bytes of UTF-8 text.
+export const songByteLimit = 256 * 1024 * 1024;

@@ -1,6 +1,7 @@
 // The playground page: edit a song, see the checker's word on it as you
 // type, render it with vorlo in WebAssembly, read the log, hear the WAV and
 // follow it on the piano-roll, the mix and the tones.
+import { songAddress } from './address.js';
 import { createChecker } from './checker.js';
 import { showDiagnosticList } from './diagnostics.js';
 import { createEditor } from './editor.js';
@@ -11,7 +12,6 @@ import { PianoRoll } from './piano-roll.js';
 import { followPlayer } from './playhead.js';
 import { setUpHelp, setUpPresentation } from './page-modes.js';
 import { beatAt, emptyModel, entryIndexAt, mapSpans, modelFromSummary } from './song-model.js';
-import { songFromHash, songToHash } from './song-link.js';
 import { trackColour } from './theme.js';
 import { drawTones } from './tone-view.js';
 import { wavSamples } from './wav.js';
@@ -31,13 +31,22 @@ let wavUrl = null;
 let model = emptyModel;
 // The next model starts the roll's key range afresh: a new song, not an edit.
 let newSong = true;
+let awaitingRender = [];
 
 const editor = createEditor($('editor'), {
   onRender: () => render(),
   onChange(changes) {
     mapSpans(model, changes);
     checker.check(editor.text());
-    keepSongInAddress();
+    address.changed();
+  },
+});
+const address = songAddress({
+  editor, notice: $('link-notice'), state: $('link-state'), copyButton: $('copy-link'),
+  // A link put into the address of the open page brings its song.
+  onLinkOpened(song) {
+    if (song !== editor.text()) setEditorText(song);
+    render();
   },
 });
 
@@ -148,16 +157,6 @@ followPlayer(player, (seconds) => {
   document.body.dataset.playheadBeat = String(beat);
 });
 
-// The address follows the editor a moment after typing stops, and at once
-// on a render.
-let addressTimer = 0;
-function keepSongInAddress(delay = 300) {
-  clearTimeout(addressTimer);
-  addressTimer = setTimeout(async () => {
-    history.replaceState(null, '', await songToHash(editor.text()));
-  }, delay);
-}
-
 function showNotice(text) {
   notice.textContent = text;
   notice.hidden = !text;
@@ -242,20 +241,27 @@ function showResult(result) {
   status.textContent = `Rendered in ${(result.milliseconds / 1000).toFixed(2)} s`;
 }
 
+// Resolves when this render, or one that overtook it, is shown.
 function render() {
   const id = ++renders;
   renderButton.disabled = true;
   status.textContent = 'Rendering…';
   document.body.dataset.state = 'rendering';
   worker.postMessage({ id, song: editor.text() });
-  keepSongInAddress(0);
+  address.flush();
+  return new Promise((resolve) => awaitingRender.push(resolve));
+}
+
+function renderShown() {
+  document.body.dataset.state = 'done';
+  for (const resolve of awaitingRender.splice(0)) resolve();
 }
 
 worker.onmessage = ({ data }) => {
   if (data.id !== renders) return;  // an older render, overtaken by a newer one
   renderButton.disabled = false;
   showResult(data);
-  document.body.dataset.state = 'done';
+  renderShown();
 };
 
 worker.onerror = (event) => {
@@ -263,7 +269,7 @@ worker.onerror = (event) => {
   clearResult();
   showNotice(`The render stopped: ${event.message || 'the worker failed'}. The song may need more memory than the browser gives this page.`);
   status.textContent = 'Failed';
-  document.body.dataset.state = 'done';
+  renderShown();
 };
 
 renderButton.addEventListener('click', render);
@@ -285,21 +291,12 @@ async function start() {
     const example = examples.find(({ file }) => file === examplesMenu.value);
     if (example) setEditorText(example.text);
   });
-  // A link pasted into the address bar of an open page brings its song too.
-  window.addEventListener('hashchange', async () => {
-    const song = await songFromHash(location.hash);
-    if (song !== null && song !== editor.text()) setEditorText(song);
-  });
-  const shared = await songFromHash(location.hash);
-  if (shared !== null) {
-    setEditorText(shared);
-  } else {
-    const first = examples.find(({ file }) => file === 'song.yaml') ?? examples[0];
-    if (first) {
-      setEditorText(first.text);
-      examplesMenu.value = first.file;
-    }
-  }
+  const first = examples.find(({ file }) => file === 'song.yaml') ?? examples[0];
+  const { song, fromLink } = await address.start(first?.text ?? '');
+  setEditorText(song);
+  if (!fromLink && first) examplesMenu.value = first.file;
+  // The page opens with its song rendered, a shared one as any other.
+  await render();
   document.body.dataset.state = 'ready';
 }
 

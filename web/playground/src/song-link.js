@@ -1,6 +1,11 @@
 // The song kept in the page's address: "#song=" and the song's UTF-8 text,
 // deflated and in URL-safe base64, so a link shares it.
+import { songByteLimit } from './limits.js';
+
 const key = 'song=';
+
+// Chromium opens no address longer than this many characters.
+export const addressLimit = 2 * 1024 * 1024;
 
 async function pipe(bytes, stream) {
   const out = new Blob([bytes]).stream().pipeThrough(stream);
@@ -20,18 +25,51 @@ function fromBase64Url(text) {
   return Uint8Array.from(binary, (c) => c.charCodeAt(0));
 }
 
+class TooLarge extends Error {}
+
+// The inflated text, stopped as soon as it passes `limit` bytes: a small link
+// can hold far more than the page could keep.
+async function inflateText(bytes, limit) {
+  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  // Fatal: a text that is not UTF-8 was not made from an editor's song. The
+  // byte-order mark stays, as the song's bytes.
+  const decoder = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+  const parts = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > limit) {
+      await reader.cancel();
+      throw new TooLarge();
+    }
+    parts.push(decoder.decode(value, { stream: true }));
+  }
+  parts.push(decoder.decode());
+  return parts.join('');
+}
+
 export async function songToHash(song) {
   const packed = await pipe(new TextEncoder().encode(song), new CompressionStream('deflate-raw'));
   return '#' + key + toBase64Url(packed);
 }
 
-// The song in `hash`, or null when it holds none (or a damaged one).
-export async function songFromHash(hash) {
+// What `hash` holds: null when it is no song link, else { song } or, for a
+// link that cannot be read, { fault } with 'damaged' (not base64, not
+// deflate, cut short or not UTF-8) or 'too large' (more than `limit` bytes,
+// by default the most vorlo loads).
+export async function songFromHash(hash, limit = songByteLimit) {
   if (!hash.startsWith('#' + key)) return null;
+  let packed;
   try {
-    const bytes = await pipe(fromBase64Url(hash.slice(1 + key.length)), new DecompressionStream('deflate-raw'));
-    return new TextDecoder().decode(bytes);
+    packed = fromBase64Url(hash.slice(1 + key.length));
   } catch {
-    return null;
+    return { fault: 'damaged' };
+  }
+  try {
+    return { song: await inflateText(packed, limit) };
+  } catch (error) {
+    return { fault: error instanceof TooLarge ? 'too large' : 'damaged' };
   }
 }

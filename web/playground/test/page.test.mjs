@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { deflateRawSync, inflateRawSync } from 'node:zlib';
+import { randomBytes } from 'node:crypto';
+import { createDeflateRaw, deflateRawSync, inflateRawSync } from 'node:zlib';
 import { chromiumPath, launchChromium, serveFolder } from './harness.js';
 import { nativeWav, repository, sha256 } from './native.js';
 
@@ -165,6 +166,10 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     assert.match(log, /Failed to load song: yaml: unmarshal errors:\n  line 2: cannot unmarshal !!str `fast` into int\n  line 7: cannot unmarshal !!str `left` into float64\n$/);
     assert.deepEqual(await page.$$eval('#log a.fault', (links) => links.map((link) => link.dataset.line)), ['2', '7']);
     assert.deepEqual(await markedLines(), [2, 7]);
+    // The fatal entry's first line is styled as fatal; the lines before it
+    // are plain and its fault lines are links.
+    assert.deepEqual(await page.$$eval('#log > *', (lines) => lines.map((line) => line.className)),
+      ['', 'fatal', 'fault', 'fault']);
     assert.equal(await page.$eval('#player', (player) => player.hidden), true);
     assert.equal(await page.$eval('#download', (link) => link.hidden), true);
 
@@ -310,6 +315,154 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     await clickRender();
     assert.match(await logText(), /Success! Generated/);
     assert.equal(await page.$eval('#notice', (element) => element.hidden), true);
+  });
+
+  const linkNotice = () => page.$eval('#link-notice', (element) => (element.hidden ? '' : element.textContent));
+  const typeAtEnd = async (text) => {
+    await page.click('.cm-content');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('End');
+    await page.keyboard.up('Control');
+    await page.keyboard.type(text);
+  };
+
+  test('a song link reads back byte for byte, or as damaged or too large, in the browser', async () => {
+    const source = await serveFolder(join(repository, 'web/playground/src'));
+    try {
+      const hashOf = (bytes) => `#song=${deflateRawSync(bytes).toString('base64url')}`;
+      const song = 'name: "Ünïcødé 🎵"\r\nbpm: 1\n';
+      const packed = deflateRawSync(Buffer.from(song));
+      const limit = 1000;
+      const cases = [
+        ['a song', hashOf(Buffer.from(song)), { song }],
+        ['a byte-order mark kept', hashOf(Buffer.from('\uFEFFname: x\n')), { song: '\uFEFFname: x\n' }],
+        ['an empty song', hashOf(Buffer.alloc(0)), { song: '' }],
+        ['exactly the size limit', hashOf(Buffer.alloc(limit, 'a')), { song: 'a'.repeat(limit) }],
+        ['a byte over it', hashOf(Buffer.alloc(limit + 1, 'a')), { fault: 'too large' }],
+        ['nothing after the key', '#song=', { fault: 'damaged' }],
+        ['not base64', '#song=a*b', { fault: 'damaged' }],
+        ['cut short', `#song=${packed.subarray(0, packed.length - 3).toString('base64url')}`, { fault: 'damaged' }],
+        ['junk after the song', `#song=${Buffer.concat([packed, Buffer.from('junk')]).toString('base64url')}`, { fault: 'damaged' }],
+        ['not UTF-8', hashOf(Buffer.from([0x6e, 0xff, 0x0a])), { fault: 'damaged' }],
+        ['no song link', '#top', null],
+      ];
+      // The module runs as the page runs it, from a page of its own origin.
+      await page.goto(`${source.url}limits.js`);
+      const results = await page.evaluate(async (hashes, size) => {
+        const { songFromHash } = await import('./song-link.js');
+        return Promise.all(hashes.map((hash) => songFromHash(hash, size)));
+      }, cases.map(([, hash]) => hash), limit);
+      cases.forEach(([name, , expected], i) => assert.deepEqual(results[i], expected, name));
+    } finally {
+      source.close();
+    }
+  });
+
+  test('a link the page cannot read stays in the address with a notice until the song changes', async () => {
+    const song = 'name: Kept\nbpm: 120\nlength: 1\ntracks:\n  - instrument: sine\n    pattern: [C4]\n';
+    const packed = deflateRawSync(Buffer.from(song)).toString('base64url');
+    // 600 MiB of text in an 815 kB link, far past the largest song vorlo loads.
+    const huge = await new Promise((resolve) => {
+      const chunks = [];
+      const deflate = createDeflateRaw({ level: 9 });
+      deflate.on('data', (chunk) => chunks.push(chunk));
+      deflate.on('end', () => resolve(Buffer.concat(chunks).toString('base64url')));
+      const mebibyte = Buffer.alloc(1 << 20, ' ');
+      for (let i = 0; i < 600; ++i) deflate.write(mebibyte);
+      deflate.end();
+    });
+    const cases = [
+      { name: 'damaged', hash: `#song=${packed.slice(0, 8)}*%25!${packed.slice(8)}`, notice: /cannot be read/ },
+      { name: 'cut short', hash: `#song=${packed.slice(0, packed.length >> 1)}`, notice: /cannot be read/ },
+      { name: 'larger than vorlo loads', hash: `#song=${huge}`, notice: /larger than 256 MiB/ },
+    ];
+    for (const { name, hash, notice } of cases) {
+      const url = server.url + hash;
+      await open(url);
+      // A render writes the song into the address when it holds none.
+      await clickRender();
+      assert.equal(await page.evaluate(() => location.href), url, name);
+      assert.match(await linkNotice(), notice, name);
+      assert.match(await linkNotice(), /stays in the address until you change the song/, name);
+      assert.match(await editorText(), /^name: Morning Sketch\n/m, name);
+    }
+    await shot('unreadable-link');
+
+    // A change of the song gives the address that song's link.
+    await typeAtEnd('\n# changed');
+    await page.waitForFunction(() => location.hash.startsWith('#song=') && location.hash.length < 10000);
+    assert.match(songOf(await page.evaluate(() => location.hash)), /^name: Morning Sketch\n[^]*\n# changed$/m);
+    assert.equal(await linkNotice(), '');
+
+    // A damaged link put into the address of the open page is kept too,
+    // and the editor keeps its song.
+    const before = await editorText();
+    await page.evaluate((hash) => { location.hash = hash; }, cases[0].hash);
+    await page.waitForFunction(() => !document.querySelector('#link-notice').hidden);
+    await clickRender();
+    assert.equal(await page.evaluate(() => location.hash), cases[0].hash);
+    assert.equal(await editorText(), before);
+  });
+
+  test('a song whose link is too long for an address keeps working, out of the address, with its file to share', async () => {
+    // Random text hardly deflates: a 3.5 MB song makes a link far over 2 MiB.
+    const comment = randomBytes(2_600_000).toString('base64').replace(/.{1,76}/g, '# $&\n');
+    const song = `name: Big Comment\nbpm: 120\nlength: 1\ntracks:\n  - instrument: saw\n    pattern: [C4, E4]\n${comment}`;
+    await open(server.url);
+    const exampleHash = await page.evaluate(() => location.hash);
+    await typeSong(song);
+    await page.waitForFunction(() => !document.querySelector('#link-notice').hidden);
+    assert.match(await linkNotice(), /^This song's link would be 3\.\d MiB long, more than the 2 MiB .* too long to share/);
+    // The address holds no song rather than the one before.
+    assert.equal(await page.evaluate(() => location.href), server.url);
+    assert.equal(await page.$eval('#copy-link', (button) => button.disabled), true);
+    const file = await page.$eval('#song-file', async (link) => ({ name: link.download, text: await (await fetch(link.href)).text() }));
+    assert.deepEqual(file, { name: 'song.yaml', text: song });
+    // The view alone: the whole page is too tall to capture.
+    mkdirSync(artefacts, { recursive: true });
+    await page.screenshot({ path: join(artefacts, 'link-too-long.png') });
+
+    await clickRender();
+    assert.match(await logText(), /Success! Generated 'Big Comment'/);
+    assert.deepEqual(await offeredWav(), nativeWav(song));
+    assert.equal(await page.evaluate(() => location.href), server.url);
+
+    // A song that fits goes back into the address.
+    await page.select('#examples', 'song.yaml');
+    await page.waitForFunction((hash) => location.hash === hash, {}, exampleHash);
+    assert.equal(await linkNotice(), '');
+    assert.equal(await page.$eval('#copy-link', (button) => button.disabled), false);
+  });
+
+  test('a shared link renders as it opens, and Copy link copies the address that holds it', async () => {
+    const song = 'name: Shared\nbpm: 150\nlength: 1\ntracks:\n  - instrument: triangle\n    volume: 0.8\n    pattern: [C4, E4, G4, C5]\n';
+    const url = linkTo(server.url, song);
+    await open(url);
+    assert.match(await logText(), /Success! Generated 'Shared'/);
+    // The roll shows the checker's reading of the song.
+    await page.waitForFunction(() => document.body.dataset.checked);
+    assert.ok((await painted('#waveform')) > 1000, 'the waveform is drawn');
+    assert.ok((await painted('#piano-roll')) > 100, 'the piano-roll is drawn');
+    assert.deepEqual(await offeredWav(), nativeWav(song));
+    assert.match(await page.$eval('#link-state', (state) => state.textContent), /address holds this song/);
+    await shot('shared-link-opened');
+
+    await browser.defaultBrowserContext().overridePermissions(new URL(server.url).origin, ['clipboard-read', 'clipboard-sanitized-write']);
+    await page.bringToFront();
+    await page.click('#copy-link');
+    await page.waitForFunction(() => document.querySelector('#link-state').textContent !== 'The address holds this song.');
+    assert.match(await page.$eval('#link-state', (state) => state.textContent), /^Link copied/);
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), url);
+  });
+
+  test('the examples show no editor modeline and are otherwise the files as written', async () => {
+    await open(server.url);
+    const files = readdirSync(join(repository, 'examples')).filter((name) => name.endsWith('.yaml'));
+    for (const file of files) {
+      await page.select('#examples', file);
+      const text = readFileSync(join(repository, 'examples', file), 'utf8');
+      assert.equal(await editorText(), text.replace(/^# yaml-language-server:.*\n/, ''), file);
+    }
   });
 });
 
