@@ -1,7 +1,8 @@
 // Fuzz target: any bytes as the content of a song file. Loading must end in
 // a song or in one final error text; it must never crash, hang or leak. The
 // marked decoding that vorlo-check uses must agree with it: the same song
-// with a mark for each track and entry, or the same faults.
+// with a mark for each track and entry, or the same faults; and with the
+// song's text escaped, those faults hold no control character.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,15 @@ std::string ErrorText(const std::vector<vorlo::config::LoadFault>& faults, bool 
   return text;
 }
 
+bool HoldsAControlCharacter(const std::vector<vorlo::config::LoadFault>& faults) {
+  for (const vorlo::config::LoadFault& fault : faults) {
+    for (const char c : fault.problem) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    }
+  }
+  return false;
+}
+
 void CheckMarks(const vorlo::schema::Song& song, const vorlo::config::SongMarks& marks) {
   if (marks.tracks.size() != song.Tracks.size()) std::abort();
   for (size_t i = 0; i < song.Tracks.size(); ++i) {
@@ -54,7 +64,12 @@ void CheckMarks(const vorlo::schema::Song& song, const vorlo::config::SongMarks&
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   auto song = vorlo::config::detail::DecodeSong(bytes);
-  const vorlo::config::MarkedSong marked = vorlo::config::detail::DecodeMarkedSong(bytes);
+  const vorlo::config::MarkedSong marked =
+      vorlo::config::detail::DecodeMarkedSong(bytes, vorlo::config::SongText::AsWritten);
+  if (HoldsAControlCharacter(
+          vorlo::config::detail::DecodeMarkedSong(bytes, vorlo::config::SongText::Escaped).faults)) {
+    std::abort();
+  }
   if (song.ok() != marked.song.has_value()) std::abort();
   if (song.ok()) {
     if (marked.song->Tracks.size() != song.value().Tracks.size()) std::abort();

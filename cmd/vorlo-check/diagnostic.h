@@ -16,7 +16,8 @@ struct Diagnostic {
 };
 
 // "FILE:LINE: error: TEXT" or "FILE:LINE: warning: TEXT", without ":LINE"
-// for line 0, and no line break.
+// for line 0, and no line break: the file name is escaped as a quoted text
+// is, so that one diagnostic is always one line.
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic);
 
 }  // namespace vorlo::check

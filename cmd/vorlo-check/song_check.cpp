@@ -179,7 +179,7 @@ class SongChecker {
 }  // namespace
 
 SongReport CheckSong(const std::string& path) {
-  const config::MarkedSong loaded = config::LoadMarkedSong(path);
+  const config::MarkedSong loaded = config::LoadMarkedSong(path, config::SongText::Escaped);
   SongReport report;
   if (!loaded.song) {
     for (const config::LoadFault& fault : loaded.faults) {

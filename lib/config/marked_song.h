@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/config/shown_text.h"
 #include "schema/song_schema.h"
 
 namespace vorlo::config {

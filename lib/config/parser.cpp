@@ -11,14 +11,18 @@ Result<schema::Song> LoadSong(const std::string& filename) {
   return detail::DecodeSong(content.value());
 }
 
-MarkedSong LoadMarkedSong(const std::string& filename) {
+MarkedSong LoadMarkedSong(const std::string& filename, SongText shown) {
   auto content = platform::ReadFile(filename);
   if (!content.ok()) {
+    // A file-operation error reads "op path: reason", the path as given.
+    const std::string& text = content.error().text;
+    const size_t path = text.find(' ') + 1;
     MarkedSong failed;
-    failed.faults.push_back({0, content.error().text});
+    failed.faults.push_back({0, text.substr(0, path) + Shown(filename, shown) +
+                                    text.substr(path + filename.size())});
     return failed;
   }
-  return detail::DecodeMarkedSong(content.value());
+  return detail::DecodeMarkedSong(content.value(), shown);
 }
 
 }  // namespace vorlo::config

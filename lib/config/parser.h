@@ -16,7 +16,8 @@ Result<schema::Song> LoadSong(const std::string& filename);
 
 // LoadSong for tools that point into the file: the same reading and decoding,
 // giving the song with the lines of its keys and entries, or the faults of
-// LoadSong's error one by one.
-MarkedSong LoadMarkedSong(const std::string& filename);
+// LoadSong's error one by one, with the song's text and the path in them
+// shown as `shown` says.
+MarkedSong LoadMarkedSong(const std::string& filename, SongText shown);
 
 }  // namespace vorlo::config

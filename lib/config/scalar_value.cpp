@@ -5,7 +5,7 @@
 
 namespace vorlo::config::detail {
 
-ResolvedScalar ResolveScalar(const Document& doc, const Node& n) {
+ResolvedScalar ResolveScalar(const Document& doc, const Node& n, SongText shown) {
   ResolvedScalar s;
   s.nodeText = doc.text(n);
   const std::string_view tag = doc.tag(n);
@@ -30,7 +30,7 @@ ResolvedScalar ResolveScalar(const Document& doc, const Node& n) {
       s.value.kind = ScalarKind::Float;
       return s;
     }
-    throw LoadStop{"cannot decode " + std::string(kind) + " `" + std::string(s.nodeText) + "` as a " +
+    throw LoadStop{"cannot decode " + std::string(kind) + " `" + Shown(s.nodeText, shown) + "` as a " +
                    std::string(tag)};
   }
   return s;  // any other tag leaves the scalar as text

@@ -6,6 +6,7 @@
 
 #include "lib/config/node_tree.h"
 #include "lib/config/scalar_kind.h"
+#include "lib/config/shown_text.h"
 
 namespace vorlo::config::detail {
 
@@ -22,8 +23,9 @@ struct ResolvedScalar {
 // Quoted, block and "!!str" scalars are text; plain ones are classified; a
 // core-schema tag must match the text's kind ("!!float" also takes an
 // integer); "!!binary" is decoded; any other tag leaves text. Throws LoadStop
-// for a text that does not fit its tag or bad base64.
-ResolvedScalar ResolveScalar(const Document& doc, const Node& scalar);
+// for a text that does not fit its tag (showing the text as `shown` says) or
+// bad base64.
+ResolvedScalar ResolveScalar(const Document& doc, const Node& scalar, SongText shown);
 
 // The kind tag a fault line shows for a node: its explicit tag, else
 // "!!seq", "!!map", "!!str" for quoted and block scalars, "!!merge" for a

@@ -74,8 +74,10 @@ struct RecordType {
 
 class Decoder {
  public:
-  // `marks`, when given, is filled in as the song is decoded.
-  explicit Decoder(const Document& doc, SongMarks* marks = nullptr) : doc_(doc), songMarks_(marks) {}
+  // `marks`, when given, is filled in as the song is decoded; fault texts show
+  // the song's text as `shown` says.
+  Decoder(const Document& doc, SongText shown, SongMarks* marks = nullptr)
+      : doc_(doc), shown_(shown), songMarks_(marks) {}
 
   Result<schema::Song> Run();
   // Decodes into `song` and returns the text of a fault that stopped the
@@ -114,7 +116,7 @@ class Decoder {
   void EnterAlias(const Node& alias);
   void LeaveAlias() { --aliasDepth_; }
 
-  ResolvedScalar Resolve(const Node& n) const { return ResolveScalar(doc_, n); }
+  ResolvedScalar Resolve(const Node& n) const { return ResolveScalar(doc_, n, shown_); }
   void TypeFault(const Node& n, std::string_view into);
   bool HasRepeatedKeys(NodeId id, const Node& mapping);
   bool IsMergeKey(const Node& key) const;
@@ -132,6 +134,7 @@ class Decoder {
   void ApplyMapping(const Node& mapping, Record& out, const RecordType<Record, N>& type);
 
   const Document& doc_;
+  const SongText shown_;
   FaultList faults_;
   uint64_t steps_ = 0;
   uint64_t aliasSteps_ = 0;
@@ -237,15 +240,15 @@ void Decoder::TypeFault(const Node& n, std::string_view into) {
   }
   const std::string_view tag = FaultTag(doc_, n);
   std::string line = "cannot unmarshal ";
-  line += tag;
+  line += Shown(tag, shown_);
   if (tag != "!!seq" && tag != "!!map") {
     const std::string_view text = doc_.text(n);
     line += " `";
     if (text.size() > 10) {
-      line += text.substr(0, 7);
+      line += Shown(text.substr(0, 7), shown_);
       line += "...";
     } else {
-      line += text;
+      line += Shown(text, shown_);
     }
     line += '`';
   }
@@ -558,10 +561,10 @@ std::vector<std::string_view> KeysOf(const RecordType<Record, N>& type) {
 Result<schema::Song> DecodeSong(std::string_view bytes) {
   auto doc = ReadDocument(bytes);
   if (!doc.ok()) return doc.error();
-  return Decoder(doc.value()).Run();
+  return Decoder(doc.value(), SongText::AsWritten).Run();
 }
 
-MarkedSong DecodeMarkedSong(std::string_view bytes) {
+MarkedSong DecodeMarkedSong(std::string_view bytes, SongText shown) {
   MarkedSong result;
   auto doc = ReadDocument(bytes);
   if (!doc.ok()) {
@@ -569,7 +572,7 @@ MarkedSong DecodeMarkedSong(std::string_view bytes) {
     return result;
   }
   schema::Song song;
-  Decoder decoder(doc.value(), &result.marks);
+  Decoder decoder(doc.value(), shown, &result.marks);
   if (auto stop = decoder.DecodeInto(song)) {
     result.faults.push_back({0, std::move(*stop)});
   } else if (!decoder.faults().empty()) {

@@ -13,7 +13,7 @@ namespace vorlo::config::detail {
 Result<schema::Song> DecodeSong(std::string_view bytes);
 
 // The same decoding, with marks when it succeeds and the faults one by one
-// when it does not.
-MarkedSong DecodeMarkedSong(std::string_view bytes);
+// when it does not, showing the song's text in them as `shown` says.
+MarkedSong DecodeMarkedSong(std::string_view bytes, SongText shown);
 
 }  // namespace vorlo::config::detail

@@ -109,10 +109,11 @@ std::string FormatShortest(double value) {
 
 #endif
 
-std::string Quote(std::string_view text) {
+std::string Quote(std::string_view text) { return '"' + Escape(text) + '"'; }
+
+std::string Escape(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
+  out.reserve(text.size());
   const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
   utf8proc_ssize_t pos = 0;
   const auto size = static_cast<utf8proc_ssize_t>(text.size());
@@ -151,7 +152,6 @@ std::string Quote(std::string_view text) {
     }
     pos += length;
   }
-  out += '"';
   return out;
 }
 

@@ -18,4 +18,8 @@ std::string FormatShortest(double value);
 // marks, backslashes, non-printable characters and invalid UTF-8 bytes.
 std::string Quote(std::string_view text);
 
+// What Quote puts between the quotation marks: the text escaped alike, so it
+// holds no control character and no line break.
+std::string Escape(std::string_view text);
+
 }  // namespace vorlo::platform

@@ -197,6 +197,18 @@ const SongCase kSongs[] = {
     {"SyntaxFaultOnTheFirstLine", "name: a: b\n",
      "FILE: error: mapping values are not allowed in this context\n", 1},
     {"FaultThatStopsTheLoad", "pattern: *p\n", "FILE: error: unknown anchor 'p' referenced\n", 1},
+    // The song's text in a load fault is escaped as a quoted text is: a
+    // terminal's control sequence or a line break in a value or a tag never
+    // reaches the output, so one diagnostic stays one line.
+    {"TerminalTitleInAValue", "bpm: \"\\e]2;pwned\\a\"\n",
+     "FILE:1: error: cannot unmarshal !!str `\\x1b]2;pwned\\a` into int\n", 1},
+    {"ForgedLineInATag", "bpm: !x%0Aother.yaml:1:%20error:%20forged%20diagnostic%1B 1\n",
+     "FILE:1: error: cannot unmarshal !x\\nother.yaml:1: error: forged diagnostic\\x1b `1` into int\n", 1},
+    {"QuotationMarksAndBackslashes", "bpm: 'a\"\\b'\n", "FILE:1: error: cannot unmarshal !!str `a\\\"\\\\b` into int\n",
+     1},
+    {"ValueThatDoesNotFitItsTag", "bpm: !!int \"\\n\"\n", "FILE: error: cannot decode !!str `\\n` as a !!int\n", 1},
+    {"ValueCutInsideACharacter", "bpm: \"\\u00e9\\u00e9\\u00e9\\u00e9\\u00e9\\u00e9\"\n",
+     "FILE:1: error: cannot unmarshal !!str `\xC3\xA9\xC3\xA9\xC3\xA9\\xc3...` into int\n", 1},
 };
 
 class SongDiagnostics : public ::testing::TestWithParam<SongCase> {};
@@ -267,6 +279,21 @@ TEST(CheckRun, ChecksSeveralFilesInTheirOrder) {
                 faulty + ":1: error: cannot unmarshal !!str `x` into int\n" + missing +
                 ": error: open " + missing + ": no such file or directory\n" + dir.path() +
                 ": error: read " + dir.path() + ": is a directory\n");
+  EXPECT_EQ(outcome.status, 1);
+}
+
+// A file name is escaped wherever it is shown, so that a line break in it
+// cannot start a diagnostic of its own.
+TEST(CheckRun, EscapesFileNames) {
+  TempDir dir;
+  const std::string warned = dir.WriteFile("new\nline.yaml", "bpm: 120\nlength: 1\nBpm: 1\n");
+  const std::string missing = dir.Join("other.yaml:1: error: forged\x1b.yaml");
+  const Outcome outcome = Check({warned, missing});
+  EXPECT_EQ(outcome.out,
+            dir.path() + "/new\\nline.yaml:3: warning: unknown key \"Bpm\" in the song is ignored; did you "
+                         "mean \"bpm\"?\n" +
+                dir.path() + "/other.yaml:1: error: forged\\x1b.yaml: error: open " + dir.path() +
+                "/other.yaml:1: error: forged\\x1b.yaml: no such file or directory\n");
   EXPECT_EQ(outcome.status, 1);
 }
 

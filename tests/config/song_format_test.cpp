@@ -147,6 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"VerbatimNonSpecificTag", "bpm: !<!> 100", nullptr,
                   "line 2: cannot unmarshal ! `100` into int"},
         ValueCase{"NonSpecificTagOnEmpty", "bpm: !", nullptr, "line 2: cannot unmarshal ! `` into int"},
+        // vorlo's log shows the value and the tag as written, control characters and all.
+        ValueCase{"ControlCharactersAsWritten", "bpm: \"\\e]2;pwned\\a\"", nullptr,
+                  "line 2: cannot unmarshal !!str `\x1b]2;pwned\a` into int"},
+        ValueCase{"DecodedTagAsWritten", "bpm: !x%0Ay 1", nullptr, "line 2: cannot unmarshal !x\ny `1` into int"},
         ValueCase{"Bool", "bpm: true", nullptr, "line 2: cannot unmarshal !!bool `true` into int"},
         ValueCase{"MergeWord", "bpm: <<", nullptr, "line 2: cannot unmarshal !!merge `<<` into int"},
         ValueCase{"ListForInt", "bpm: [1]", nullptr, "line 2: cannot unmarshal !!seq into int"},
