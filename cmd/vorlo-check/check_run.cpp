@@ -5,6 +5,7 @@
 #include <new>
 
 #include "cmd/vorlo-check/song_check.h"
+#include "lib/platform/descriptor_output.h"
 #include "lib/platform/flag_set.h"
 
 namespace vorlo::check {
@@ -16,8 +17,8 @@ std::string Usage(const std::string& program, const platform::FlagSet& flags) {
          "diagnostic a line: FILE:LINE: error: TEXT or FILE:LINE: warning: TEXT.\n"
          "Errors are what vorlo would refuse; warnings are what it would play other\n"
          "than the song reads (a misspelt key, an unknown instrument, a note it\n"
-         "cannot read). Exit status: 0 without errors, 1 with errors, 2 for a bad\n"
-         "command line.\n"
+         "cannot read). Exit status: 0 without errors, 1 with errors or when the\n"
+         "report cannot be written, 2 for a bad command line.\n"
          "Options:\n" +
          flags.Defaults();
 }
@@ -81,6 +82,7 @@ int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostre
   const bool strict = flags.Bool("strict");
   bool failed = false;
   std::map<std::string, Writer> writers;
+  // Once a write fails the report is lost, so the files left are not checked.
   for (const std::string& path : flags.Args()) {
     SongReport report = CheckWithinMemory(path);
     std::vector<Diagnostic> diagnostics = std::move(report.diagnostics);
@@ -89,8 +91,12 @@ int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostre
       out << FormatDiagnostic(path, diagnostic) << '\n';
       failed = failed || strict || diagnostic.severity == Diagnostic::Severity::Error;
     }
+    if (!out) break;
   }
-  out.flush();
+  if (!out.flush()) {
+    err << program << ": cannot write the report: " << platform::WriteFailure(out) << '\n';
+    return 1;
+  }
   return failed ? 1 : 0;
 }
 

@@ -2,6 +2,10 @@
 // line, and the exit status. Most cases run the checker in-process; a few
 // run the built program.
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -367,6 +371,76 @@ TEST(CheckProgram, ReportsOnStandardOutputAndFailsOnErrors) {
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.standardOutput, "");
   EXPECT_TRUE(result.standardError.starts_with("flag provided but not defined: -x\n"));
+}
+
+// --- A report that cannot be written -----------------------------------------------
+
+// 20000 unknown keys: a report of over 1 MB, more than a pipe or a 64 KiB
+// file-size limit takes.
+std::string SongOfManyWarnings() {
+  std::string song = "bpm: 120\nlength: 1\n";
+  for (int i = 0; i < 20000; ++i) song += "key" + std::to_string(i) + ": 1\n";
+  return song;
+}
+
+struct UnwrittenCase {
+  const char* name;
+  void (*standardOutput)();  // runs in the child before the checker starts
+  const char* reason;
+};
+
+void PrintTo(const UnwrittenCase& c, std::ostream* os) { *os << c.name; }
+
+class UnwrittenReport : public ::testing::TestWithParam<UnwrittenCase> {};
+
+TEST_P(UnwrittenReport, EndsWithStatusOneAndSaysWhy) {
+  const UnwrittenCase& c = GetParam();
+  TempDir dir;
+  dir.WriteFile("many.yaml", SongOfManyWarnings());
+  testing::RunOptions options = testing::InDirectory(dir.path());
+  options.beforeExec = c.standardOutput;
+  const auto result =
+      testing::RunProgram(VORLO_CHECK_BINARY, {"vorlo-check", "many.yaml", "many.yaml"}, options);
+  EXPECT_EQ(result.exitStatus, 1);  // -1 for a death by a signal
+  EXPECT_EQ(result.standardError, "vorlo-check: cannot write the report: " + std::string(c.reason) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, UnwrittenReport,
+    ::testing::Values(
+        UnwrittenCase{"FullDisc",
+                      [] { ::dup2(::open("/dev/full", O_WRONLY | O_CLOEXEC), STDOUT_FILENO); },
+                      "no space left on device"},
+        UnwrittenCase{"Closed", [] { ::close(STDOUT_FILENO); }, "bad file descriptor"},
+        UnwrittenCase{"PipeWithoutAReader",
+                      [] {
+                        int ends[2];
+                        if (::pipe(ends) != 0) ::_exit(125);
+                        ::close(ends[0]);
+                        ::dup2(ends[1], STDOUT_FILENO);
+                      },
+                      "broken pipe"},
+        UnwrittenCase{"FileSizeLimit",
+                      [] {
+                        const rlimit limit{64 << 10, 64 << 10};
+                        ::setrlimit(RLIMIT_FSIZE, &limit);
+                        ::dup2(::open("report.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644),
+                               STDOUT_FILENO);
+                      },
+                      "file too large"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A reader that stops early, as in a CI job with pipefail: the checker stops
+// too, with status 1, not by SIGPIPE.
+TEST(CheckProgram, StopsWithStatusOneWhenItsReaderStopsEarly) {
+  TempDir dir;
+  dir.WriteFile("many.yaml", SongOfManyWarnings());
+  const auto result = testing::RunProgram(
+      "/bin/bash", {"bash", "-o", "pipefail", "-c", "\"$0\" many.yaml | head -n 1", VORLO_CHECK_BINARY},
+      testing::InDirectory(dir.path()));
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardOutput, "many.yaml:3: warning: unknown key \"key0\" in the song is ignored\n");
+  EXPECT_TRUE(result.standardError.ends_with(": cannot write the report: broken pipe\n")) << result.standardError;
 }
 
 }  // namespace
