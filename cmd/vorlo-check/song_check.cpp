@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -31,6 +34,51 @@ uint32_t LineAt(const std::vector<uint32_t>& lines, size_t index) {
 
 bool IsRest(std::string_view entry) { return entry.empty() || entry == "."; }
 
+// A text said of a line, such as a warning or the entry it is about.
+struct LineAndText {
+  uint32_t line;
+  std::string_view text;
+
+  bool operator==(const LineAndText&) const = default;
+};
+
+struct LineAndTextHash {
+  size_t operator()(const LineAndText& key) const {
+    return std::hash<std::string_view>{}(key.text) ^ (size_t{key.line} * 0x9E3779B97F4A7C15u);
+  }
+};
+
+// Entries alike, folded as they are found: the same text on the same line
+// (a flow list that repeats one wrong note) is kept once, with a count of
+// the others, so millions of them cost no more than one.
+class AlikeEntries {
+ public:
+  struct Group {
+    LineAndText first;
+    uint64_t more = 0;
+  };
+
+  void Add(uint32_t line, std::string_view text) {
+    const auto [at, added] = index_.try_emplace({line, text}, groups_.size());
+    if (added) {
+      groups_.push_back({{line, text}});
+    } else {
+      ++groups_[at->second].more;
+    }
+  }
+  // In the order of the first entry of each.
+  const std::vector<Group>& groups() const { return groups_; }
+
+ private:
+  std::vector<Group> groups_;
+  std::unordered_map<LineAndText, size_t, LineAndTextHash> index_;
+};
+
+std::string MoreLikeIt(uint64_t more) {
+  if (more == 0) return {};
+  return ", and " + std::to_string(more) + (more == 1 ? " more entry" : " more entries") + " like it";
+}
+
 class SongChecker {
  public:
   SongChecker(const schema::Song& song, const SongMarks& marks)
@@ -54,22 +102,21 @@ class SongChecker {
       CheckTrack(song_.Tracks[i], marks, sounds);
     }
 
-    // Warnings by line; a part reached through several aliases or merges is
-    // told of once.
-    std::stable_sort(found_.begin() + static_cast<std::ptrdiff_t>(errors), found_.end(),
+    // Warnings by line.
+    std::vector<Diagnostic> sorted(std::make_move_iterator(found_.begin()),
+                                   std::make_move_iterator(found_.end()));
+    std::stable_sort(sorted.begin() + static_cast<std::ptrdiff_t>(errors), sorted.end(),
                      [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
-    std::vector<Diagnostic> unique(found_.begin(), found_.begin() + static_cast<std::ptrdiff_t>(errors));
-    std::unordered_set<std::string_view> onLine;
-    for (size_t i = errors; i < found_.size(); ++i) {
-      if (i == errors || found_[i].line != found_[i - 1].line) onLine.clear();
-      if (onLine.insert(found_[i].text).second) unique.push_back(found_[i]);
-    }
-    return unique;
+    return sorted;
   }
 
  private:
+  // A part reached through several aliases or merges is told of once: a
+  // warning already given for its line is not kept again.
   void Warn(uint32_t line, std::string text) {
-    found_.push_back({Diagnostic::Severity::Warning, line, std::move(text)});
+    if (warned_.contains({line, text})) return;
+    const Diagnostic& kept = found_.emplace_back(Diagnostic::Severity::Warning, line, std::move(text));
+    warned_.insert({line, kept.text});
   }
 
   uint32_t RefusalLine(const audio::Refusal& refusal) const {
@@ -131,23 +178,30 @@ class SongChecker {
       }
     }
 
+    AlikeEntries unreadable;
     for (size_t beat = 0; beat < track.Pattern.size(); ++beat) {
       const std::string& entry = track.Pattern[beat];
-      if (IsRest(entry) || audio::isReadableNote(entry)) continue;
+      if (!IsRest(entry) && !audio::isReadableNote(entry)) unreadable.Add(LineAt(marks.pattern, beat), entry);
+    }
+    for (const AlikeEntries::Group& group : unreadable.groups()) {
+      const std::string_view entry = group.first.text;
       std::string text = "pattern entry " + Quote(entry) + " is neither a rest nor a note: it plays " +
-                         platform::FormatShortest(audio::noteToFreq(entry)) + " Hz";
+                         platform::FormatShortest(audio::noteToFreq(entry)) + " Hz" + MoreLikeIt(group.more);
       if (auto meant = NoteSuggestion(entry)) {
         text += "; did you mean " + Quote(*meant) + "?";
       } else if (entry == "-") {
         text += kRestHint;
       }
-      Warn(LineAt(marks.pattern, beat), std::move(text));
+      Warn(group.first.line, std::move(text));
     }
-    for (const config::DroppedEntry& dropped : marks.dropped) {
-      Warn(dropped.line, std::string(dropped.bare ? "a bare \"-\" is not a rest"
-                                                  : "a null pattern entry is not a rest") +
-                             ": it is dropped and the notes after it move a beat earlier" +
-                             std::string(kRestHint));
+    AlikeEntries dropped;
+    for (const config::DroppedEntry& entry : marks.dropped) {
+      dropped.Add(entry.line, entry.bare ? "a bare \"-\" is not a rest" : "a null pattern entry is not a rest");
+    }
+    for (const AlikeEntries::Group& group : dropped.groups()) {
+      Warn(group.first.line, std::string(group.first.text) +
+                                 ": it is dropped and the notes after it move a beat earlier" +
+                                 MoreLikeIt(group.more) + std::string(kRestHint));
     }
 
     if (!songSounds) return;
@@ -173,7 +227,10 @@ class SongChecker {
   const std::vector<std::string_view> songKeys_ = config::SongKeys();
   const std::vector<std::string_view> trackKeys_ = config::TrackKeys();
   const int64_t beats_;
-  std::vector<Diagnostic> found_;
+  // Refusals first, then warnings as they are found; a deque, so the texts
+  // that warned_ views stay where they are.
+  std::deque<Diagnostic> found_;
+  std::unordered_set<LineAndText, LineAndTextHash> warned_;
 };
 
 }  // namespace

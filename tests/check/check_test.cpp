@@ -158,6 +158,23 @@ const SongCase kSongs[] = {
      "FILE:8: warning: pattern entry \"c4\" is neither a rest nor a note: it plays 440 Hz; did you mean "
      "\"C4\"?\n",
      0},
+    // Entries alike on one line are told of once, with their count; those
+    // on lines of their own keep a warning each.
+    {"EntriesAlikeFolded",
+     "bpm: 120\nlength: 1\ntracks:\n  - instrument: sine\n    volume: 1\n"
+     "    pattern: [x, C4, x, x, g4, g4, ~, ~, ~]\n"
+     "  - instrument: sine\n    volume: 1\n    pattern:\n      - x\n      - x\n",
+     "FILE:6: warning: pattern entry \"x\" is neither a rest nor a note: it plays 440 Hz, and 2 more "
+     "entries like it\n"
+     "FILE:6: warning: pattern entry \"g4\" is neither a rest nor a note: it plays 440 Hz, and 1 more "
+     "entry like it; did you mean \"G4\"?\n"
+     "FILE:6: warning: a null pattern entry is not a rest: it is dropped and the notes after it move a "
+     "beat earlier, and 2 more entries like it; write \".\" for a rest\n"
+     "FILE:6: warning: the pattern is longer than the song's 4 beats: its notes from beat 5 on never "
+     "sound\n"
+     "FILE:10: warning: pattern entry \"x\" is neither a rest nor a note: it plays 440 Hz\n"
+     "FILE:11: warning: pattern entry \"x\" is neither a rest nor a note: it plays 440 Hz\n",
+     0},
     // The YAML is read as vorlo reads it: 0170 is 120, yes is true.
     {"ReadAsVorloReadsIt",
      "bpm: 0170\nlength: 1_0\ntracks:\n  - instrument: sine\n    volume: 1\n    loop: yes\n"
@@ -371,6 +388,33 @@ TEST(CheckProgram, ReportsOnStandardOutputAndFailsOnErrors) {
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.standardOutput, "");
   EXPECT_TRUE(result.standardError.starts_with("flag provided but not defined: -x\n"));
+}
+
+// The checker's memory follows the song's, not its warnings': a song that
+// vorlo renders under a cap is checked under the same cap, though each of
+// its 3 million entries is unreadable.
+TEST(CheckProgram, ChecksWithinTheMemoryVorloRendersIn) {
+  if (!VORLO_MEMORY_LIMITS) {
+    GTEST_SKIP() << "a sanitized build reserves terabytes of address space";
+  }
+  TempDir dir;
+  std::string song = "bpm: 120\nlength: 1\ntracks:\n  - instrument: sine\n    volume: 1\n    pattern: [x";
+  for (int i = 1; i < 3000000; ++i) song += ",x";
+  dir.WriteFile("many.yaml", song + "]\n");
+  const auto capped = [&](const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"prlimit", "--as=" + std::to_string(600000 << 10), "--", program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing::RunProgram("/usr/bin/prlimit", argv, testing::InDirectory(dir.path()));
+  };
+
+  ASSERT_EQ(capped(VORLO_BINARY, {"-input", "many.yaml", "-output", "out"}).exitStatus, 0);
+  const auto result = capped(VORLO_CHECK_BINARY, {"many.yaml"});
+  EXPECT_EQ(result.exitStatus, 0) << result.standardOutput.substr(0, 200);
+  EXPECT_EQ(result.standardOutput,
+            "many.yaml:6: warning: pattern entry \"x\" is neither a rest nor a note: it plays 440 Hz, and "
+            "2999999 more entries like it\n"
+            "many.yaml:6: warning: the pattern is longer than the song's 4 beats: its notes from beat 5 on "
+            "never sound\n");
 }
 
 // --- A report that cannot be written -----------------------------------------------
