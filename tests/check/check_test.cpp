@@ -144,6 +144,9 @@ const SongCase kSongs[] = {
      "FILE:15: warning: the pattern is longer than the song's 4 beats: its notes from beat 5 on never "
      "sound\n",
      0},
+    // A negative volume sounds, inverted, and is no mistake to warn of.
+    {"NegativeVolume", "bpm: 120\nlength: 1\ntracks:\n  - instrument: sine\n    volume: -0.5\n    pattern: [C4]\n",
+     "", 0},
     {"NoFrames", "name: Empty\nbpm: 120\nlength: 0\ntracks:\n  - instrument: sine\n    pattern: [C4]\n",
      "FILE:3: warning: the song renders no frames (0 bars at 120 BPM): its WAV file holds no sound\n", 0},
     {"EmptyFile", "", "FILE: warning: the song renders no frames (0 bars at 0 BPM): its WAV file holds no sound\n", 0},

@@ -172,6 +172,21 @@ TEST(TooLittleMemory, EveryCapEndsAsWithoutOneOrWithNotEnoughMemory) {
   EXPECT_GT(stoppedInTheRun, 0) << "no cap reached the texts made after the song loaded";
 }
 
+// Memory that runs out inside the WAV writer ends the write with its own
+// fatal entry, as any other failure of the write does.
+TEST(TooLittleMemory, InsideTheWriterEndsTheWrite) {
+  if (!VORLO_MEMORY_LIMITS) {
+    GTEST_SKIP() << "a sanitized build's allocator stands in front of the one preloaded";
+  }
+  TempDir dir;
+  const std::string song = dir.WriteFile("song.yaml", kShortSong);
+  testing::RunOptions options;
+  options.beforeExec = [] { ::setenv("LD_PRELOAD", VORLO_MEMORY_FAULT_LIBRARY, 1); };
+  const RunResult result = SpawnVorlo({"-input", song, "-output", dir.Join("out")}, options);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(LastLine(result.standardError), "Failed to write WAV file: not enough memory");
+}
+
 // --- A YAML reader that fails from within ---------------------------------------------
 
 void PreloadTheYamlFault() {

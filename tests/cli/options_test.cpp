@@ -140,6 +140,8 @@ TEST(InputChecks, OutputThatCannotBeADirectoryStopsBeforeLoading) {
       {"taken", "mkdir taken: not a directory"},
       {"taken/sub", "mkdir taken: not a directory"},
       {"", "mkdir : no such file or directory"},
+      // The first component that fails is named alone.
+      {std::string(300, 'x') + "/out", "mkdir " + std::string(300, 'x') + ": file name too long"},
   };
   for (const auto& [output, error] : cases) {
     auto result = RunInProcess({"-input", "song.yaml", "-output=" + output}, testing::InDirectory(cwd.path()));

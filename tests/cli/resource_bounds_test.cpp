@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -225,6 +227,26 @@ TEST(ResourceBoundFile, OversizedSongFileIsRefusedUnread) {
   const RunResult result = SpawnVorlo({"-input", path, "-output", dir.Join("out")}, options);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(LastLine(result.standardError), "Failed to load song: read " + path + ": file too large");
+}
+
+// A song file of exactly the limit is read and loads: a comment pads it out.
+TEST(ResourceBoundFile, SongFileOfExactlyTheLimitLoads) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("edge.yaml", "name: Edge\nbpm: 120\nlength: 0\n#");
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    const std::string spaces(1 << 20, ' ');
+    const uintmax_t padding = (uintmax_t{256} << 20) - std::filesystem::file_size(path) - 1;
+    for (uintmax_t left = padding; left > 0; left -= std::min<uintmax_t>(left, spaces.size())) {
+      file.write(spaces.data(), static_cast<std::streamsize>(std::min<uintmax_t>(left, spaces.size())));
+    }
+    file << '\n';
+  }
+  ASSERT_EQ(std::filesystem::file_size(path), uintmax_t{256} << 20);
+
+  const RunResult result = SpawnVorlo({"-input", path, "-output", dir.Join("out")});
+  EXPECT_EQ(result.exitStatus, 0) << LastLine(result.standardError);
+  EXPECT_EQ(std::filesystem::file_size(dir.Join("out/Edge.wav")), 44u);
 }
 
 }  // namespace
