@@ -7,6 +7,7 @@
 #include "cmd/vorlo-check/song_check.h"
 #include "lib/platform/descriptor_output.h"
 #include "lib/platform/flag_set.h"
+#include "lib/platform/format.h"
 
 namespace vorlo::check {
 namespace {
@@ -48,7 +49,7 @@ void WarnOfSameFile(const SongReport& report, std::map<std::string, Writer>& wri
   if (isNew) return;
   const Writer& other = first->second;
   Diagnostic warning{Diagnostic::Severity::Warning, report.nameLine,
-                     "writes the same file as " + other.path +
+                     "writes the same file as " + platform::Escape(other.path) +
                          (other.line != 0 ? ":" + std::to_string(other.line) : "") + " (" + *report.outputFile + ")"};
   const auto later = std::find_if(diagnostics.begin(), diagnostics.end(), [&](const Diagnostic& d) {
     return d.line > warning.line;

@@ -310,12 +310,14 @@ TEST(CheckRun, ChecksSeveralFilesInTheirOrder) {
 // cannot start a diagnostic of its own.
 TEST(CheckRun, EscapesFileNames) {
   TempDir dir;
-  const std::string warned = dir.WriteFile("new\nline.yaml", "bpm: 120\nlength: 1\nBpm: 1\n");
+  const std::string warned = dir.WriteFile("new\nline.yaml", "name: Tune\nbpm: 120\nlength: 1\nBpm: 1\n");
+  const std::string again = dir.WriteFile("again.yaml", "name: Tune\nbpm: 120\nlength: 1\n");
   const std::string missing = dir.Join("other.yaml:1: error: forged\x1b.yaml");
-  const Outcome outcome = Check({warned, missing});
+  const Outcome outcome = Check({warned, again, missing});
   EXPECT_EQ(outcome.out,
-            dir.path() + "/new\\nline.yaml:3: warning: unknown key \"Bpm\" in the song is ignored; did you "
+            dir.path() + "/new\\nline.yaml:4: warning: unknown key \"Bpm\" in the song is ignored; did you "
                          "mean \"bpm\"?\n" +
+                again + ":1: warning: writes the same file as " + dir.path() + "/new\\nline.yaml:1 (Tune.wav)\n" +
                 dir.path() + "/other.yaml:1: error: forged\\x1b.yaml: error: open " + dir.path() +
                 "/other.yaml:1: error: forged\\x1b.yaml: no such file or directory\n");
   EXPECT_EQ(outcome.status, 1);
