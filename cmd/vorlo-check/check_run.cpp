@@ -24,6 +24,14 @@ std::string Usage(const std::string& program, const platform::FlagSet& flags) {
          flags.Defaults();
 }
 
+// `status` once what went to `out` is written; 1, with the reason on `err`,
+// when it cannot be.
+int Written(std::ostream& out, std::ostream& err, const std::string& program, int status) {
+  if (out.flush()) return status;
+  err << program << ": cannot write the report: " << platform::WriteFailure(out) << '\n';
+  return 1;
+}
+
 // The file's report; running out of memory is an error of its own.
 SongReport CheckWithinMemory(const std::string& path) {
   try {
@@ -73,7 +81,7 @@ int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostre
   }
   if (outcome.kind == platform::ParseOutcome::Kind::kHelp || flags.Bool("help")) {
     out << Usage(program, flags);
-    return 0;
+    return Written(out, err, program, 0);
   }
   if (flags.Args().empty()) {
     err << "no song file named\n" << Usage(program, flags);
@@ -94,11 +102,7 @@ int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     }
     if (!out) break;
   }
-  if (!out.flush()) {
-    err << program << ": cannot write the report: " << platform::WriteFailure(out) << '\n';
-    return 1;
-  }
-  return failed ? 1 : 0;
+  return Written(out, err, program, failed ? 1 : 0);
 }
 
 }  // namespace vorlo::check

@@ -389,6 +389,11 @@ TEST(CheckProgram, ReportsOnStandardOutputAndFailsOnErrors) {
   EXPECT_EQ(result.standardOutput,
             warning + "b.yaml:2: error: invalid length: -1 bars (must not be negative)\n");
 
+  result = run({"-help"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.standardOutput.starts_with("Usage: vorlo-check [-strict] FILE...\n"))
+      << result.standardOutput;
+
   result = run({"-x"});
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.standardOutput, "");
