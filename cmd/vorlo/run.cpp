@@ -70,9 +70,11 @@ void Render(const schema::Song& song, const std::string& outputDir) {
   const auto start = std::chrono::steady_clock::now();
 
   Log("Starting audio generation...");
-  auto generated = WithinMemory([&] { return generator.Generate(song); });
+  // A song whose whole mix does not fit in memory is rendered again as it
+  // is written, to the same file.
+  auto generated = WithinMemory([&] { return generator.Render(song); });
   if (!generated.ok()) Fatal("Failed to generate audio: ", generated.error().text);
-  audio::MixBuffer& audioData = generated.value();
+  audio::RenderedSong& audioData = generated.value();
   Log("Generated " + std::to_string(audioData.size()) + " samples (" +
       platform::FormatFixed(static_cast<double>(audioData.size()) / 88200.0, 2) +
       " seconds)\n");

@@ -1,15 +1,16 @@
 #include "lib/audio/generator.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "lib/audio/beat_pool.h"
+#include "lib/audio/mix_memory.h"
+#include "lib/audio/range_render.h"
 #include "lib/audio/refusals.h"
-#include "lib/audio/threads.h"
-#include "lib/audio/track_worker.h"
+#include "lib/audio/track_voice.h"
+#include "lib/audio/two_pass_render.h"
 #include "lib/platform/format.h"
 #include "lib/platform/log.h"
 
@@ -18,31 +19,9 @@ namespace {
 
 using platform::FormatFixed;
 
-// Threads for the render: none for less than this many track frames of
-// work, and their tone buffers within a bound. About four threads make tones
-// as fast as one adds them; a few more make the mix's pages, whose cost per
-// frame does not grow with the tracks while the additions' does, so with
-// many tracks more threads only wait for the lock and slow its handing over.
-unsigned renderThreads(const detail::BeatGrid& grid, size_t tracks) {
-  constexpr double framesPerThread = 1 << 20;
-  constexpr double toneBytesInAll = 48 << 20;
-  constexpr double threadsForTones = 4;
-  constexpr double tracksPerPageThread = 128;
-  constexpr size_t fewTracks = 8;
-  const double mostThreads = tracks <= fewTracks
-                                 ? static_cast<double>(fewTracks)
-                                 : threadsForTones + tracksPerPageThread / static_cast<double>(tracks);
-  const double cores = detail::usableThreads();
-  const double byWork = static_cast<double>(grid.frames) * static_cast<double>(tracks) / framesPerThread;
-  const double byMemory = toneBytesInAll / (grid.samplesPerBeat * sizeof(double));
-  return static_cast<unsigned>(std::clamp(std::min({cores, mostThreads, byWork, byMemory}), 1.0, cores));
-}
-
-}  // namespace
-
-Generator NewGenerator() { return Generator{static_cast<double>(SampleRate)}; }
-
-Result<MixBuffer> Generator::Generate(schema::Song song) const {
+// The grid of `song`, after the entries that describe it, or the first
+// reason it cannot be rendered.
+Result<detail::BeatGrid> gridOf(const schema::Song& song, double sampleRate) {
   detail::BeatGrid grid;
   grid.sampleRate = sampleRate;
   grid.samplesPerBeat = SamplesPerBeat(song.BPM, sampleRate);
@@ -59,24 +38,85 @@ Result<MixBuffer> Generator::Generate(schema::Song song) const {
   });
   if (refused) return *refused;
   grid.frames = FrameCount(grid.beats, grid.samplesPerBeat);
+  return grid;
+}
 
+void warnOfZeroFrames(const detail::BeatGrid& grid) {
+  if (grid.frames == 0) platform::Log("Warning: Zero samples calculated for song");
+}
+
+// With beats (so a tempo of at least 1) but a slot shorter than one frame,
+// every note's tone is empty: however many beats, the song is silence.
+bool isSilence(const detail::BeatGrid& grid, const schema::Song& song) {
+  return grid.beats == 0 || !(grid.samplesPerBeat >= 1) || song.Tracks.empty();
+}
+
+std::vector<detail::TrackVoice> voicesOf(const detail::BeatGrid& grid, schema::Song& song) {
+  std::vector<detail::TrackVoice> voices;
+  voices.reserve(song.Tracks.size());
+  for (schema::Track& track : song.Tracks) voices.emplace_back(grid, std::move(track));
+  return voices;
+}
+
+void renderInto(MixBuffer& buffer, const detail::BeatGrid& grid, schema::Song& song) {
+  if (isSilence(grid, song)) return;
+  const std::vector<detail::TrackVoice> voices = voicesOf(grid, song);
+  buffer.notePeak(detail::renderWholeMix(voices, grid, buffer, detail::renderThreads(grid, voices.size())));
+}
+
+}  // namespace
+
+Generator NewGenerator() { return Generator{static_cast<double>(SampleRate)}; }
+
+RenderedSong::RenderedSong(MixBuffer mix) : mix_(std::move(mix)) {}
+RenderedSong::RenderedSong(std::unique_ptr<detail::TwoPassRender> render) : render_(std::move(render)) {}
+RenderedSong::RenderedSong(RenderedSong&&) noexcept = default;
+RenderedSong& RenderedSong::operator=(RenderedSong&&) noexcept = default;
+RenderedSong::~RenderedSong() = default;
+
+size_t RenderedSong::size() const {
+  return render_ ? static_cast<size_t>(2 * render_->frames()) : mix_.size();
+}
+
+Result<MixBuffer> Generator::Generate(schema::Song song) const {
+  auto grid = gridOf(song, sampleRate);
+  if (!grid.ok()) return grid.error();
   MixBuffer buffer;
   try {
-    buffer = MixBuffer(static_cast<size_t>(2 * grid.frames));
+    buffer = MixBuffer(static_cast<size_t>(2 * grid.value().frames));
   } catch (const std::bad_alloc&) {
-    return Error{"not enough memory for " + std::to_string(grid.frames) + " frames"};
+    return Error{"not enough memory for " + std::to_string(grid.value().frames) + " frames"};
   }
-  if (grid.frames == 0) platform::Log("Warning: Zero samples calculated for song");
-
-  // With beats (so a tempo of at least 1) but a slot shorter than one frame,
-  // every note's tone is empty: however many beats, the song is silence.
-  if (grid.beats == 0 || !(grid.samplesPerBeat >= 1) || song.Tracks.empty()) return buffer;
-
-  std::vector<detail::TrackWorker> workers;
-  workers.reserve(song.Tracks.size());
-  for (schema::Track& track : song.Tracks) workers.emplace_back(grid, std::move(track));
-  buffer.notePeak(detail::renderTracks(workers, grid, buffer, renderThreads(grid, workers.size())));
+  warnOfZeroFrames(grid.value());
+  renderInto(buffer, grid.value(), song);
   return buffer;
+}
+
+Result<RenderedSong> Generator::Render(schema::Song song, MixPath path) const {
+  auto grid = gridOf(song, sampleRate);
+  if (!grid.ok()) return grid.error();
+  // A whole mix the system will not map after all is rendered in two passes.
+  std::optional<MixBuffer> buffer;
+  if (ChosenMixPath(path, grid.value().frames) == MixPath::whole) {
+    try {
+      buffer.emplace(static_cast<size_t>(2 * grid.value().frames));
+    } catch (const std::bad_alloc&) {
+      if (path == MixPath::whole) {
+        return Error{"not enough memory for " + std::to_string(grid.value().frames) + " frames"};
+      }
+    }
+  }
+  warnOfZeroFrames(grid.value());
+  if (buffer) {
+    renderInto(*buffer, grid.value(), song);
+    return RenderedSong(std::move(*buffer));
+  }
+  std::vector<detail::TrackVoice> voices;
+  if (!isSilence(grid.value(), song)) voices = voicesOf(grid.value(), song);
+  // Silence is rendered all the same: its pieces are the zeros the file holds.
+  auto render = std::make_unique<detail::TwoPassRender>(grid.value(), std::move(voices));
+  render->findPeak();
+  return RenderedSong(std::move(render));
 }
 
 }  // namespace vorlo::audio

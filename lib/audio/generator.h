@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "lib/audio/mix_buffer.h"
@@ -12,6 +13,39 @@ inline constexpr int SampleRate = 44100;  // frames per second
 inline constexpr int Bits = 16;           // bits per output sample
 inline constexpr int Channels = 2;
 
+namespace detail {
+class TwoPassRender;
+}  // namespace detail
+
+// How a song's mix is had on its way to a file: whole in memory, or rendered
+// twice, once for its peak and again piece by piece as the file is written,
+// in a few megabytes. Both give the same file.
+enum class MixPath {
+  measured,  // whole where it fits in the memory the process may have (see mix_memory.h)
+  whole,
+  twoPass,
+};
+
+// A rendered song: its whole mix, or what rendering it again takes.
+class RenderedSong {
+ public:
+  explicit RenderedSong(MixBuffer mix);
+  explicit RenderedSong(std::unique_ptr<detail::TwoPassRender> render);
+  RenderedSong(RenderedSong&&) noexcept;
+  RenderedSong& operator=(RenderedSong&&) noexcept;
+  ~RenderedSong();
+
+  // The samples, both channels counted.
+  size_t size() const;
+  // The whole mix, or null where the song renders in two passes.
+  MixBuffer* wholeMix() { return render_ ? nullptr : &mix_; }
+  detail::TwoPassRender* twoPass() { return render_.get(); }
+
+ private:
+  MixBuffer mix_;
+  std::unique_ptr<detail::TwoPassRender> render_;
+};
+
 // Renders songs into a stereo mix and writes mixes as WAV files.
 struct Generator {
   double sampleRate = SampleRate;
@@ -21,11 +55,19 @@ struct Generator {
   // song has no valid rendering.
   Result<MixBuffer> Generate(schema::Song song) const;
 
+  // Renders `song` with the same log entries and refusals as Generate, on
+  // `path`: the whole mix where it is chosen (and can be had), else only its
+  // peak, the rest waiting for WriteWAV.
+  Result<RenderedSong> Render(schema::Song song, MixPath path = MixPath::measured) const;
+
   // Normalises `samples` in place (searching for the peak unless the mix
   // knows it) and writes them as a 16-bit PCM stereo WAV file at `filename`,
   // creating or truncating it. Once the file is created, the mix is
   // normalised however the writing ends.
   MaybeError WriteWAV(const std::string& filename, MixBuffer& samples) const;
+  // The same for a rendered song: a song in two passes is rendered again
+  // here and written as it renders, to the bytes of its whole mix.
+  MaybeError WriteWAV(const std::string& filename, RenderedSong& song) const;
 };
 
 Generator NewGenerator();

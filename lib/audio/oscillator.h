@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,10 @@ namespace detail {
 // fade at both ends.
 void renderNote(std::vector<double>& output, double sampleRate, Waveform waveform, double freq,
                 double duration, double amplitude);
+// The samples of that tone from `first` on, at most `count` of them: the
+// same values as the whole tone's, so a long note can be made in parts.
+void renderNotePart(std::vector<double>& output, double sampleRate, Waveform waveform, double freq,
+                    double duration, double amplitude, size_t first, size_t count);
 
 // The same as a new sequence, for the waveform named `waveType`.
 std::vector<double> generateOscillator(double sampleRate, std::string_view waveType, double freq,

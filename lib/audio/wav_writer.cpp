@@ -2,22 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <bit>
-#include <cmath>
 #include <cstddef>
-#include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
-#include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "lib/audio/block_ring.h"
 #include "lib/audio/sample_passes.h"
-#include "lib/audio/threads.h"
+#include "lib/audio/two_pass_render.h"
 #include "lib/platform/file.h"
 
 namespace vorlo::audio {
@@ -25,167 +15,50 @@ namespace {
 
 constexpr double silenceThreshold = 0.0001;
 constexpr double targetPeak = 0.9;
-constexpr double fullScale = 32767.0;
-constexpr size_t blockSamples = 8192;
 constexpr mode_t fileMode = 0666;
 constexpr size_t headerBytes = 44;
 // The largest mix whose size fits the header: 36 + 2 × N must not pass 2^32 − 1.
 constexpr size_t maxSamples = 2147483629;
+// The writer's ring: 32 blocks, or more where the pieces are long.
+constexpr size_t ringSamples = 32 * detail::blockSamples;
 
-// One sample as a 16-bit value: clamped to ±1 (NaN passes), scaled to full
-// scale and truncated toward zero; NaN gives 0.
-int16_t toPCM16(double sample) {
-  if (sample > 1.0) {
-    sample = 1.0;
-  } else if (sample < -1.0) {
-    sample = -1.0;
-  }
-  if (std::isnan(sample)) return 0;
-  return static_cast<int16_t>(sample * fullScale);
-}
-
-#if defined(__SSE2__)
-
-// The conversion is written out in SSE2 (part of every x86-64), because the
-// compiler will not vectorise comparisons that may meet NaN. Each operation
-// is the exact counterpart of the scalar formula, so results match bit for bit.
-
-// Two samples to two 32-bit values, as toPCM16 does.
-inline __m128i toPCM32Pair(const double* samples) {
-  __m128d sample = _mm_loadu_pd(samples);
-  sample = _mm_min_pd(_mm_set1_pd(1.0), sample);    // 1 < s ? 1 : s; NaN passes
-  sample = _mm_max_pd(_mm_set1_pd(-1.0), sample);   // -1 > s ? -1 : s; NaN passes
-  sample = _mm_and_pd(sample, _mm_cmpord_pd(sample, sample));  // NaN becomes 0
-  return _mm_cvttpd_epi32(_mm_mul_pd(sample, _mm_set1_pd(fullScale)));
-}
-
-// The samples as 16-bit values in little-endian order (the x86 order).
-void toPCM16(std::span<const double> block, int16_t* out) {
-  const double* data = block.data();
-  const size_t n = block.size();
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m128i low = _mm_unpacklo_epi64(toPCM32Pair(data + i), toPCM32Pair(data + i + 2));
-    const __m128i high = _mm_unpacklo_epi64(toPCM32Pair(data + i + 4), toPCM32Pair(data + i + 6));
-    // Every value lies within ±32767, so the saturating pack never saturates.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
-  }
-  for (; i < n; ++i) out[i] = toPCM16(data[i]);
-}
-
-#else
-
-// The samples as 16-bit values in little-endian order, whatever the host's.
-void toPCM16(std::span<const double> block, int16_t* out) {
-  for (size_t i = 0; i < block.size(); ++i) {
-    const auto bits = static_cast<uint16_t>(toPCM16(block[i]));
-    if constexpr (std::endian::native == std::endian::big) {
-      out[i] = static_cast<int16_t>(static_cast<uint16_t>((bits >> 8) | (bits << 8)));
-    } else {
-      out[i] = static_cast<int16_t>(bits);
-    }
-  }
-}
-
-#endif
-
-// Scales (when there is a factor) and converts the mix block by block on one
-// helper thread, into a ring of blocks ahead of the writer, which takes them
-// in order and hands each place back once written. Where no helper runs (one
-// usable thread, one block, or the system refuses the thread) the writer
-// converts each block itself as it takes it.
-class BlocksAhead {
+// The whole mix as the writer's source: each piece, eight blocks, is scaled
+// in place (when there is a factor) as it is taken, in order, so that the
+// samples scaled so far are always the first ones.
+class WholeMixSource final : public detail::SampleSource {
  public:
-  BlocksAhead(std::span<double> samples, std::optional<double> scale)
-      : samples_(samples),
-        scale_(scale),
-        blocks_((samples.size() + blockSamples - 1) / blockSamples),
-        ring_(ringBlocks * blockSamples) {
-    if (blocks_ < 2 || detail::usableThreads() == 1) return;
-    try {
-      helper_ = std::thread([this] { convertAhead(); });
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  BlocksAhead(const BlocksAhead&) = delete;
-  BlocksAhead& operator=(const BlocksAhead&) = delete;
-  ~BlocksAhead() { stop(); }
+  WholeMixSource(std::span<double> samples, std::optional<double> scale)
+      : samples_(samples), scale_(scale) {}
 
-  size_t blocks() const { return blocks_; }
-
-  // The 16-bit values of `block`; every block before it must have been released.
-  std::span<const int16_t> take(size_t block) {
-    if (!helper_.joinable()) convert(block);
-    for (size_t done = converted_.load(std::memory_order_acquire); done <= block;
-         done = converted_.load(std::memory_order_acquire)) {
-      converted_.wait(done, std::memory_order_acquire);
-    }
-    return std::span(ring_).subspan(block % ringBlocks * blockSamples, blockSize(block));
+  size_t pieces() const override { return (samples_.size() + pieceSamples - 1) / pieceSamples; }
+  size_t begin(size_t piece) const override { return std::min(piece * pieceSamples, samples_.size()); }
+  std::span<double> produce(unsigned, size_t piece) override {
+    const std::span<double> samples = samples_.subspan(begin(piece), begin(piece + 1) - begin(piece));
+    if (scale_) detail::scale(samples, *scale_);
+    scaled_ = begin(piece + 1);
+    return samples;
   }
-
-  void release(size_t block) {
-    released_.store(block + 1, std::memory_order_release);
-    if (signals(block)) released_.notify_one();
-  }
-
-  // Stops the helper; returns how many samples have been scaled.
-  size_t stop() {
-    if (helper_.joinable()) {
-      stopped_.store(true, std::memory_order_relaxed);
-      released_.store(blocks_, std::memory_order_release);  // wakes a waiting helper
-      released_.notify_one();
-      helper_.join();
-    }
-    return std::min(converted_.load(std::memory_order_acquire) * blockSamples, samples_.size());
-  }
+  size_t scaled() const { return scaled_; }
 
  private:
-  static constexpr size_t ringBlocks = 32;
-  static constexpr size_t signalBlocks = 8;
-
-  size_t blockSize(size_t block) const { return std::min(blockSamples, samples_.size() - block * blockSamples); }
-
-  void convertAhead() {
-    for (size_t block = 0; block < blocks_; ++block) {
-      for (size_t free = released_.load(std::memory_order_acquire);
-           block >= free + ringBlocks && !stopped_.load(std::memory_order_relaxed);
-           free = released_.load(std::memory_order_acquire)) {
-        released_.wait(free, std::memory_order_acquire);
-      }
-      if (stopped_.load(std::memory_order_relaxed)) return;
-      convert(block);
-    }
-  }
-
-  void convert(size_t block) {
-    const std::span<double> samples = samples_.subspan(block * blockSamples, blockSize(block));
-    if (scale_) detail::scale(samples, *scale_);
-    toPCM16(samples, ring_.data() + block % ringBlocks * blockSamples);
-    converted_.store(block + 1, std::memory_order_release);
-    if (signals(block)) converted_.notify_one();
-  }
-
-  // Whether finishing `block` wakes the other side: only every few blocks,
-  // since a wake costs a system call, and the ring always holds a signalling
-  // block between the two.
-  bool signals(size_t block) const { return (block + 1) % signalBlocks == 0 || block + 1 == blocks_; }
+  static constexpr size_t pieceSamples = 8 * detail::blockSamples;
 
   const std::span<double> samples_;
   const std::optional<double> scale_;
-  const size_t blocks_;
-  std::vector<int16_t> ring_;
-  std::atomic<size_t> converted_{0};  // blocks scaled and converted, all before this
-  std::atomic<size_t> released_{0};   // blocks the writer is done with, all before this
-  std::atomic<bool> stopped_{false};
-  std::thread helper_;
+  size_t scaled_ = 0;
 };
 
-// The factor that brings samples of `peak` to the target peak, or nothing
-// when there are none or they are too quiet to be amplified.
-std::optional<double> normalizingFactor(size_t samples, double peak) {
-  if (samples == 0 || peak < silenceThreshold) return std::nullopt;
-  return targetPeak / peak;
+// The normalising factor for samples of `peak` (none when there are no
+// samples or they are too quiet to be amplified), and their peak after it.
+struct Normalization {
+  std::optional<double> scale;
+  double peak;
+};
+
+Normalization normalizationOf(size_t samples, double peak) {
+  if (samples == 0 || peak < silenceThreshold) return {std::nullopt, peak};
+  const double scale = targetPeak / peak;
+  return {scale, detail::scaledPeak(peak, scale)};
 }
 
 double peakOf(const MixBuffer& mix) {
@@ -260,30 +133,45 @@ Result<platform::OutputFile> createFor(const std::string& filename, size_t sampl
 }  // namespace
 
 void Normalize(MixBuffer& buffer) {
-  const double peak = peakOf(buffer);
-  const std::optional<double> scale = normalizingFactor(buffer.size(), peak);
-  if (scale) detail::scaleInParallel(buffer.changeSamples(), *scale);
-  buffer.notePeak(scale ? detail::scaledPeak(peak, *scale) : peak);
+  const Normalization normalization = normalizationOf(buffer.size(), peakOf(buffer));
+  if (normalization.scale) detail::scaleInParallel(buffer.changeSamples(), *normalization.scale);
+  buffer.notePeak(normalization.peak);
 }
 
 MaybeError Generator::WriteWAV(const std::string& filename, MixBuffer& samples) const {
   auto created = createFor(filename, samples.size());
   if (!created.ok()) return created.error();
   platform::OutputFile& file = created.value();
-  const double peak = peakOf(samples);
-  const std::optional<double> scale = normalizingFactor(samples.size(), peak);
+  const Normalization normalization = normalizationOf(samples.size(), peakOf(samples));
   const std::span<double> mix = samples.changeSamples();
 
   MaybeError error = file.WriteAll(HeaderBytes(makeHeader(sampleRate, mix.size())).bytes());
-  BlocksAhead converting(mix, scale);
-  for (size_t block = 0; !error && block < converting.blocks(); ++block) {
-    error = file.WriteAll(std::as_bytes(converting.take(block)));
-    converting.release(block);
-  }
+  WholeMixSource source(mix, normalization.scale);
+  if (!error) error = detail::writeBlocks(file, source, 1, ringSamples);
   // After a failed write the caller still holds a normalised mix.
-  const size_t scaled = converting.stop();
-  if (scale) detail::scaleInParallel(mix.subspan(scaled), *scale);
-  samples.notePeak(scale ? detail::scaledPeak(peak, *scale) : peak);
+  if (normalization.scale) detail::scaleInParallel(mix.subspan(source.scaled()), *normalization.scale);
+  samples.notePeak(normalization.peak);
+  return error;
+}
+
+void Normalize(RenderedSong& song) {
+  if (MixBuffer* mix = song.wholeMix()) return Normalize(*mix);
+  detail::TwoPassRender& render = *song.twoPass();
+  const Normalization normalization = normalizationOf(song.size(), render.peak());
+  render.scaleBy(normalization.scale, normalization.peak);
+}
+
+MaybeError Generator::WriteWAV(const std::string& filename, RenderedSong& song) const {
+  if (MixBuffer* mix = song.wholeMix()) return WriteWAV(filename, *mix);
+  auto created = createFor(filename, song.size());
+  if (!created.ok()) return created.error();
+  platform::OutputFile& file = created.value();
+  detail::TwoPassRender& render = *song.twoPass();
+  const Normalization normalization = normalizationOf(song.size(), render.peak());
+  render.scaleBy(normalization.scale, normalization.peak);
+
+  MaybeError error = file.WriteAll(HeaderBytes(makeHeader(sampleRate, song.size())).bytes());
+  if (!error) error = detail::writeBlocks(file, render, render.threads(), ringSamples);
   return error;
 }
 

@@ -10,6 +10,9 @@ namespace vorlo::audio {
 // whose peak is below 0.0001 is left as it is. The peak is searched for
 // unless the mix knows it.
 void Normalize(MixBuffer& buffer);
+// The same for a rendered song; one in two passes takes the factor to apply
+// when it renders again.
+void Normalize(RenderedSong& song);
 
 // The 44-byte header of a 16-bit PCM WAV file, field by field.
 struct WAVHeader {

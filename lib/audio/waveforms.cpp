@@ -99,11 +99,11 @@ inline double fastFloor(double y) {
   return rounded > y ? rounded - 1.0 : rounded;
 }
 
-// The largest |t × scale| over the note: t grows with i, so it is met at
-// the last sample. Not finite when scale is not.
-double largestArgument(std::span<double> out, double sampleRateInv, double scale) {
-  if (out.empty()) return 0;
-  return std::abs(static_cast<double>(out.size() - 1) * sampleRateInv * scale);
+// The largest |t × scale| over the whole note: t grows with i, so it is met
+// at the note's last sample. Not finite when scale is not.
+double largestArgument(NotePart part, double sampleRateInv, double scale) {
+  if (part.noteSamples == 0) return 0;
+  return std::abs(static_cast<double>(part.noteSamples - 1) * sampleRateInv * scale);
 }
 
 // The vector loops, one run of at most 2^30 samples from index `base`.
@@ -141,12 +141,14 @@ VORLO_SAMPLE_LOOP void triangleRun(double* dst, double base, int32_t count, doub
   }
 }
 
-// Calls run(out + begin, begin, count, ...) over `out` in runs that fit 32-bit counters.
+// Calls run(out + begin, first + begin, count, ...) over `out` in runs that
+// fit 32-bit counters; the sum of the index and a counter is exact below 2^53.
 template <typename Run>
-void inRuns(std::span<double> out, Run run, double sampleRateInv, double scale, double amplitude) {
+void inRuns(std::span<double> out, size_t first, Run run, double sampleRateInv, double scale,
+            double amplitude) {
   constexpr size_t runLength = size_t{1} << 30;
   for (size_t begin = 0; begin < out.size(); begin += runLength) {
-    run(out.data() + begin, static_cast<double>(begin),
+    run(out.data() + begin, static_cast<double>(first + begin),
         static_cast<int32_t>(std::min(runLength, out.size() - begin)), sampleRateInv, scale,
         amplitude);
   }
@@ -161,37 +163,37 @@ double libraryPhase(size_t i, double sampleRateInv, double freq) {
 
 }  // namespace
 
-void sineWave(std::span<double> out, double sampleRateInv, double twoPiFreq, double amplitude) {
-  if (largestArgument(out, sampleRateInv, twoPiFreq) < fastSineLimit) {
-    return inRuns(out, sineRun, sampleRateInv, twoPiFreq, amplitude);
+void sineWave(std::span<double> out, NotePart part, double sampleRateInv, double twoPiFreq, double amplitude) {
+  if (largestArgument(part, sampleRateInv, twoPiFreq) < fastSineLimit) {
+    return inRuns(out, part.first, sineRun, sampleRateInv, twoPiFreq, amplitude);
   }
   for (size_t i = 0; i < out.size(); ++i) {
-    out[i] = std::sin(static_cast<double>(i) * sampleRateInv * twoPiFreq) * amplitude;
+    out[i] = std::sin(static_cast<double>(part.first + i) * sampleRateInv * twoPiFreq) * amplitude;
   }
 }
 
-void squareWave(std::span<double> out, double sampleRateInv, double twoPiFreq, double amplitude) {
-  if (largestArgument(out, sampleRateInv, twoPiFreq) < fastSineLimit) {
-    return inRuns(out, squareRun, sampleRateInv, twoPiFreq, amplitude);
+void squareWave(std::span<double> out, NotePart part, double sampleRateInv, double twoPiFreq, double amplitude) {
+  if (largestArgument(part, sampleRateInv, twoPiFreq) < fastSineLimit) {
+    return inRuns(out, part.first, squareRun, sampleRateInv, twoPiFreq, amplitude);
   }
   for (size_t i = 0; i < out.size(); ++i) {
-    out[i] = std::sin(static_cast<double>(i) * sampleRateInv * twoPiFreq) > 0 ? amplitude : -amplitude;
+    out[i] = std::sin(static_cast<double>(part.first + i) * sampleRateInv * twoPiFreq) > 0 ? amplitude : -amplitude;
   }
 }
 
-void sawWave(std::span<double> out, double sampleRateInv, double freq, double amplitude) {
-  if (largestArgument(out, sampleRateInv, freq) + 0.5 < fastFloorLimit) {
-    return inRuns(out, sawRun, sampleRateInv, freq, amplitude);
+void sawWave(std::span<double> out, NotePart part, double sampleRateInv, double freq, double amplitude) {
+  if (largestArgument(part, sampleRateInv, freq) + 0.5 < fastFloorLimit) {
+    return inRuns(out, part.first, sawRun, sampleRateInv, freq, amplitude);
   }
-  for (size_t i = 0; i < out.size(); ++i) out[i] = libraryPhase(i, sampleRateInv, freq) * amplitude;
+  for (size_t i = 0; i < out.size(); ++i) out[i] = libraryPhase(part.first + i, sampleRateInv, freq) * amplitude;
 }
 
-void triangleWave(std::span<double> out, double sampleRateInv, double freq, double amplitude) {
-  if (largestArgument(out, sampleRateInv, freq) + 0.5 < fastFloorLimit) {
-    return inRuns(out, triangleRun, sampleRateInv, freq, amplitude);
+void triangleWave(std::span<double> out, NotePart part, double sampleRateInv, double freq, double amplitude) {
+  if (largestArgument(part, sampleRateInv, freq) + 0.5 < fastFloorLimit) {
+    return inRuns(out, part.first, triangleRun, sampleRateInv, freq, amplitude);
   }
   for (size_t i = 0; i < out.size(); ++i) {
-    out[i] = (2 * std::abs(libraryPhase(i, sampleRateInv, freq)) - 1) * amplitude;
+    out[i] = (2 * std::abs(libraryPhase(part.first + i, sampleRateInv, freq)) - 1) * amplitude;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "lib/audio/track_worker.h"
+#include "lib/audio/track_voice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@ double rightGainOf(double pan) { return std::sqrt((pan + 1) / 2); }
 
 }  // namespace
 
-TrackWorker::TrackWorker(const BeatGrid& grid, schema::Track track)
+TrackVoice::TrackVoice(const BeatGrid& grid, schema::Track track)
     : grid_(grid),
       track_(std::move(track)),
       waveform_(waveformNamed(track_.Instrument)),
@@ -26,7 +26,7 @@ TrackWorker::TrackWorker(const BeatGrid& grid, schema::Track track)
       leftGain_(leftGainOf(track_.Pan)),
       rightGain_(rightGainOf(track_.Pan)) {}
 
-void TrackWorker::prepare(int64_t beat, PreparedNote& note) const {
+void TrackVoice::prepare(int64_t beat, int64_t from, int64_t to, PreparedNote& note) const {
   note.count = 0;
   const auto entries = static_cast<int64_t>(track_.Pattern.size());
   if (entries == 0 || (!track_.Loop && beat >= entries)) return;
@@ -39,17 +39,22 @@ void TrackWorker::prepare(int64_t beat, PreparedNote& note) const {
   // at the end of the song.
   const int64_t endSample =
       std::min(startSample + static_cast<int64_t>(grid_.samplesPerBeat), grid_.frames);
+  const int64_t first = std::max(from, startSample);
+  const int64_t end = std::min(to, endSample);
+  if (first >= end) return;
   const double duration = static_cast<double>(endSample - startSample) / grid_.sampleRate;
-  renderNote(note.audioData, grid_.sampleRate, waveform_, noteToFreq(text), duration, amplitude_);
-  note.startSample = startSample;
-  note.count = std::min(note.audioData.size(), static_cast<size_t>(grid_.frames - startSample));
+  renderNotePart(note.audioData, grid_.sampleRate, waveform_, noteToFreq(text), duration, amplitude_,
+                 static_cast<size_t>(first - startSample), static_cast<size_t>(end - first));
+  note.startSample = first;
+  note.count = note.audioData.size();
 }
 
-void TrackWorker::add(const PreparedNote& note, MixLock& mixLock, double* samples) const {
+void TrackVoice::add(const PreparedNote& note, MixLock& mixLock, double* stretch,
+                     int64_t stretchStart) const {
   if (note.count == 0) return;
   std::lock_guard lock(mixLock);
-  addPanned(samples + 2 * note.startSample, note.audioData.data(), note.count, leftGain_,
-            rightGain_);
+  addPanned(stretch + 2 * (note.startSample - stretchStart), note.audioData.data(), note.count,
+            leftGain_, rightGain_);
 }
 
 }  // namespace vorlo::audio::detail

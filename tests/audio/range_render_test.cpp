@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/audio/beat_pool.h"
 #include "lib/audio/generator.h"
-#include "lib/audio/track_worker.h"
+#include "lib/audio/range_render.h"
+#include "lib/audio/track_voice.h"
 #include "tests/support/mix_peak.h"
 
 namespace vorlo::audio::detail {
@@ -35,10 +35,10 @@ std::vector<double> addedInTrackOrder(const schema::Song& song, const BeatGrid& 
   MixLock lock;
   PreparedNote note;
   for (const schema::Track& track : song.Tracks) {
-    const TrackWorker worker(grid, track);
+    const TrackVoice voice(grid, track);
     for (int64_t beat = 0; beat < grid.beats; ++beat) {
-      worker.prepare(beat, note);
-      worker.add(note, lock, buffer.changeSamples().data());
+      voice.prepare(beat, 0, grid.frames, note);
+      voice.add(note, lock, buffer.changeSamples().data(), 0);
     }
   }
   return {buffer.begin(), buffer.end()};
@@ -55,31 +55,32 @@ bool sameBits(const std::vector<double>& a, const double* b) {
   return std::memcmp(a.data(), b, a.size() * sizeof(double)) == 0;
 }
 
-// Beats of whole notes, and beats so short that threads take runs of them.
-class BeatPoolTest : public ::testing::TestWithParam<int64_t> {};
+// Beats so long that tasks take parts of them, beats of whole notes, and
+// beats so short that tasks take runs of them.
+class RenderTest : public ::testing::TestWithParam<int64_t> {};
 
 // The peak each thread finds in its finished beats must be the peak of the
 // whole mix.
-TEST_P(BeatPoolTest, SumsEveryFrameInTrackOrderOnAnyNumberOfThreads) {
+TEST_P(RenderTest, SumsEveryFrameInTrackOrderOnAnyNumberOfThreads) {
   const int64_t bpm = GetParam();
   const schema::Song song = overlappingSong(6 * bpm / 97, bpm);
   const BeatGrid grid = gridOf(song);
   const std::vector<double> expected = addedInTrackOrder(song, grid);
   const double expectedPeak = testing::ScannedPeak(expected);
-  std::vector<TrackWorker> workers;
-  for (const schema::Track& track : song.Tracks) workers.emplace_back(grid, track);
+  std::vector<TrackVoice> voices;
+  for (const schema::Track& track : song.Tracks) voices.emplace_back(grid, track);
 
   for (unsigned threads : {1u, 2u, 3u, 5u, 8u, 16u, 31u}) {
     for (int run = 0; run < 4; ++run) {
       MixBuffer buffer(expected.size());
-      const double peak = renderTracks(workers, grid, buffer, threads);
+      const double peak = renderWholeMix(voices, grid, buffer, threads);
       ASSERT_TRUE(sameBits(expected, buffer.begin())) << threads << " threads, run " << run;
       ASSERT_EQ(peak, expectedPeak) << threads << " threads, run " << run;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tempos, BeatPoolTest, ::testing::Values(97, 1500, 120000),
+INSTANTIATE_TEST_SUITE_P(Tempos, RenderTest, ::testing::Values(20, 97, 1500, 120000),
                          [](const ::testing::TestParamInfo<int64_t>& info) {
                            return "bpm" + std::to_string(info.param);
                          });
