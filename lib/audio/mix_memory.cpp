@@ -41,11 +41,13 @@ std::optional<uint64_t> leastOf(std::optional<uint64_t> a, std::optional<uint64_
   return std::min(*a, *b);
 }
 
-std::optional<uint64_t> addressSpaceLeft() {
+// What is left under a limit of the process's own (RLIMIT_AS against its
+// mapped size, RLIMIT_DATA against its data size).
+std::optional<uint64_t> leftUnder(int resource, const char* field) {
   rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
-  const uint64_t mapped = kilobytesField("/proc/self/status", "VmSize").value_or(0);
-  return limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
+  if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  const uint64_t used = kilobytesField("/proc/self/status", field).value_or(0);
+  return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
 }
 
 // The limit less the usage of the group at `dir` and of each above it up
@@ -95,8 +97,9 @@ std::optional<uint64_t> memoryCgroupLeft() {
 
 std::optional<uint64_t> MemoryForWholeMix() {
   const std::optional<uint64_t> least =
-      leastOf(leastOf(addressSpaceLeft(), memoryCgroupLeft()),
-              kilobytesField("/proc/meminfo", "MemAvailable"));
+      leastOf(leastOf(leftUnder(RLIMIT_AS, "VmSize"), leftUnder(RLIMIT_DATA, "VmData")),
+              leastOf(memoryCgroupLeft(),
+              kilobytesField("/proc/meminfo", "MemAvailable")));
   if (!least) return std::nullopt;
   return *least / 2;
 }

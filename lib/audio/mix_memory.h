@@ -9,7 +9,8 @@ namespace vorlo::audio {
 
 // The memory a whole mix may take: half of the least of
 //   - the address space left under the process's limit (RLIMIT_AS, as
-//     `ulimit -v` sets it) beyond what the process has mapped already;
+//     `ulimit -v` sets it) beyond what the process has mapped already, and
+//     likewise its data limit (RLIMIT_DATA) beyond its data;
 //   - the memory its cgroup may still charge: the limit less the usage, for
 //     the process's group and each group above it (v2 memory.max and
 //     memory.current; v1 memory.limit_in_bytes and memory.usage_in_bytes);

@@ -184,17 +184,16 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"JustOverTheWavLimit", [] { return TempoSong(1, 102); }, 64 * kMiB, 1,
                   "Failed to generate audio: song too long: 102 bars at 1 BPM (a WAV file holds at "
                   "most 1073741814 frames)"},
-        // Just under it: the 17 GB mix is asked for, and the cap refuses it.
-        BoundCase{"JustUnderTheWavLimit", [] { return TempoSong(1, 101); }, 256 * kMiB, 1,
-                  "Failed to generate audio: not enough memory for 1068984000 frames", 0, true},
-        // The mix fits, the render threads' tone buffers (a beat is a minute
-        // long) do not: refused on the calling thread, not inside the pool.
-        BoundCase{"ToneBuffersInTooLittleMemory",
+        // Sixteen minutes, a mix of 677 MB under a cap of 64 MiB: rendered
+        // twice, the second time as the file is written.
+        BoundCase{"MixFarOverTheCap", [] { return TempoSong(1, 4); }, 64 * kMiB, 0, "", 42336000, true},
+        // Beats a minute long, whose tones are made in parts.
+        BoundCase{"MinuteLongBeatsInLittleMemory",
                   [] {
                     return "name: Bound\nbpm: 1\nlength: 1\ntracks:\n" +
                            Repeat("  - {instrument: saw, volume: 1, pattern: [A4], loop: true}\n", 3);
                   },
-                  180 * kMiB, 1, "Failed to generate audio: not enough memory", 0, true},
+                  64 * kMiB, 0, "", 10584000, true},
         // 4 × 10^12 beats in 10583 frames.
         BoundCase{"HugeTempo", [] { return TempoSong(1000000000000000, 1000000000000); }, 64 * kMiB,
                   0, "", 10583},

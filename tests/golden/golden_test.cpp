@@ -3,6 +3,8 @@
 // shows here. GOLDEN_LAUNCHER (words split at spaces) runs the program under
 // another command, such as an emulator that offers fewer instruction sets;
 // GOLDEN_SKIP, set where that command is missing, skips the rows with its text.
+// The same songs rendered in two passes, as a song too large for memory is,
+// give the same file and the same log.
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -15,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "lib/audio/mix_memory.h"
+#include "tests/support/log_lines.h"
+#include "tests/support/run_in_process.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -98,14 +103,50 @@ TEST_P(Golden, RendersToItsTableHash) {
       << "  " << SourcePath("scripts/bless-golden") << " " << VORLO_BINARY;
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, Golden, ::testing::ValuesIn(ReadTable()),
-                         [](const ::testing::TestParamInfo<GoldenSong>& info) {
-                           std::string name = std::filesystem::path(info.param.song).stem();
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+// The run's log lines without their dates and the time taken.
+std::vector<std::string> LogWithoutTimes(const std::string& log) {
+  std::vector<std::string> lines = testing::LogLines(log, {});
+  for (std::string& line : lines) {
+    if (line.starts_with("!! ")) line.erase(0, 3);  // the report's later lines carry no date
+    if (line.starts_with("Success! ")) line.erase(line.rfind(" in "));
+  }
+  return lines;
+}
+
+class GoldenTwoPass : public ::testing::TestWithParam<GoldenSong> {
+ protected:
+  void TearDown() override { audio::SetMeasuredMixPathForTests(audio::MixPath::measured); }
+};
+
+TEST_P(GoldenTwoPass, RendersToTheBytesAndLogOfTheWholeMix) {
+  if (!LauncherWords().empty()) GTEST_SKIP() << "runs in this process, not under the launcher";
+  const GoldenSong& golden = GetParam();
+  std::vector<std::string> logs;
+  TempDir out;  // one for both, since the log names the file
+  for (const audio::MixPath path : {audio::MixPath::whole, audio::MixPath::twoPass}) {
+    audio::SetMeasuredMixPathForTests(path);
+    const auto result = testing::RunInProcess({"-input", SourcePath(golden.song), "-output", out.path()});
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    const std::string wav = OnlyFileIn(out.path());
+    ASSERT_NE(wav, "") << "expected exactly one file in " << out.path();
+    EXPECT_EQ(Sha256Hex(testing::ReadWholeFile(wav)), golden.sha256)
+        << golden.song << (path == audio::MixPath::whole ? " as a whole mix" : " in two passes");
+    logs.push_back(result.standardError);
+    std::filesystem::remove(wav);
+  }
+  EXPECT_EQ(LogWithoutTimes(logs[1]), LogWithoutTimes(logs[0]));
+}
+
+std::string SongName(const ::testing::TestParamInfo<GoldenSong>& info) {
+  std::string name = std::filesystem::path(info.param.song).stem();
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, Golden, ::testing::ValuesIn(ReadTable()), SongName);
+INSTANTIATE_TEST_SUITE_P(Songs, GoldenTwoPass, ::testing::ValuesIn(ReadTable()), SongName);
 
 // A new example or golden song has no hash until it is blessed; this names it.
 TEST(GoldenTable, ListsEveryExampleAndGoldenSong) {
