@@ -1,5 +1,12 @@
 #pragma once
 
+// Why a lock, though no two render tasks share a frame: every note is added
+// under this one lock, taken once per note (once per part where a long beat
+// is rendered in parts). That tasks share no frame keeps each frame's sum in
+// track order; the lock keeps the additions exclusive all the same, so that
+// the renderer's one point of serialisation stays one lock whatever divides
+// the work. It costs little, since a holder keeps it for microseconds.
+
 #include <atomic>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -8,10 +15,10 @@
 
 namespace vorlo::audio::detail {
 
-// The one lock of the mix, taken once per note. A holder keeps it for one
-// note's addition, a few microseconds, so a thread that finds it taken
-// first spins for about that long before it sleeps: waking a sleeper costs
-// a system call and more until it runs, time in which nobody adds.
+// A holder keeps it for one note's addition, a few microseconds, so a
+// thread that finds it taken first spins for about that long before it
+// sleeps: waking a sleeper costs a system call and more until it runs, time
+// in which nobody adds.
 class MixLock {
  public:
   void lock() {

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lib/audio/generator.h"
+#include "lib/audio/mix_memory.h"
 #include "lib/audio/oscillator.h"
 #include "lib/audio/pitch.h"
 #include "tests/support/log_lines.h"
@@ -294,7 +296,33 @@ TEST(GenerateTest, ReportsAMixTooLargeForMemory) {
   EXPECT_EXIT(renderUnderAddressLimit(), ::testing::ExitedWithCode(0),
               "not enough memory for 1058400000 frames");
 }
+
+// With at most 1 GiB of address space a whole mix may take at most half of
+// what is left, and Render takes two passes for a mix of 1.1 GB; prints the
+// share and the path taken.
+[[noreturn]] void chooseUnderAddressLimit() {
+  const rlimit limit{1 << 30, 1 << 30};
+  setrlimit(RLIMIT_AS, &limit);
+  const std::optional<uint64_t> memory = MemoryForWholeMix();
+  auto result = generator.Render(song(120, 1000, {goodTrack}));
+  std::cerr << (memory && *memory <= (1 << 29) ? "within half" : "over half") << ", "
+            << (!result.ok() ? result.error().text : result.value().wholeMix() ? "whole" : "two passes");
+  std::exit(0);
+}
+
+TEST(RenderTest, TakesTwoPassesForAMixOverItsShareOfMemory) {
+  EXPECT_EXIT(chooseUnderAddressLimit(), ::testing::ExitedWithCode(0), "within half, two passes");
+}
 #endif
+
+TEST(RenderTest, MeasuredPathCanBeChosenForTests) {
+  SetMeasuredMixPathForTests(MixPath::twoPass);
+  EXPECT_EQ(ChosenMixPath(MixPath::measured, 1), MixPath::twoPass);
+  EXPECT_EQ(ChosenMixPath(MixPath::whole, 1), MixPath::whole);
+  SetMeasuredMixPathForTests(MixPath::measured);
+  EXPECT_EQ(ChosenMixPath(MixPath::measured, 1), MixPath::whole);
+  EXPECT_EQ(ChosenMixPath(MixPath::twoPass, 1), MixPath::twoPass);
+}
 
 }  // namespace
 }  // namespace vorlo::audio

@@ -173,5 +173,30 @@ TEST(OscillatorTest, UnknownWaveformsGiveFullLengthSilence) {
   }
 }
 
+// A tone made in parts is the whole tone, sample for sample: on every
+// waveform, across both fades, and where the library's functions serve in
+// place of the fast loops.
+TEST(NotePartTest, PartsAreTheWholeTonesSamples) {
+  for (const Waveform waveform : {Waveform::sine, Waveform::square, Waveform::saw, Waveform::triangle, Waveform::none}) {
+    for (const double freq : {440.0, 3e16}) {
+      std::vector<double> whole;
+      renderNote(whole, SampleRate, waveform, freq, 0.25, 0.8);
+      std::vector<double> part;
+      for (const size_t size : {size_t{1}, size_t{97}, size_t{4096}}) {
+        std::vector<double> joined;
+        for (size_t first = 0; first < whole.size(); first += size) {
+          renderNotePart(part, SampleRate, waveform, freq, 0.25, 0.8, first, size);
+          joined.insert(joined.end(), part.begin(), part.end());
+        }
+        ASSERT_EQ(joined.size(), whole.size());
+        EXPECT_EQ(std::memcmp(joined.data(), whole.data(), whole.size() * sizeof(double)), 0)
+            << static_cast<int>(waveform) << " at " << freq << " Hz in parts of " << size;
+      }
+      renderNotePart(part, SampleRate, waveform, freq, 0.25, 0.8, whole.size() - 5, 100);
+      EXPECT_EQ(part.size(), 5u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorlo::audio::detail

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -84,6 +85,48 @@ INSTANTIATE_TEST_SUITE_P(Tempos, RenderTest, ::testing::Values(20, 97, 1500, 120
                          [](const ::testing::TestParamInfo<int64_t>& info) {
                            return "bpm" + std::to_string(info.param);
                          });
+
+// Every note lies within its own slot, so that tasks share no frame and a
+// task's stretch holds all of its notes: slotStart(b) + ⌊s⌋ ≤ slotStart(b + 1)
+// for every whole-number tempo from 1 BPM to a slot of one frame, over the
+// first beats and the last ones a WAV file can hold.
+TEST(SlotTest, NoNoteReachesPastItsSlotAtAnyTempo) {
+  constexpr int64_t maxFrames = 1073741814;
+  constexpr int64_t beatsChecked = 2000;
+  for (int64_t bpm = 1; bpm <= 2646000; bpm += bpm < 20000 ? 1 : 97) {
+    const double samplesPerBeat = (60.0 / static_cast<double>(bpm)) * SampleRate;
+    const BeatGrid grid{SampleRate, samplesPerBeat, 0, 0};
+    const auto length = static_cast<int64_t>(samplesPerBeat);
+    const auto lastBeat = static_cast<int64_t>(static_cast<double>(maxFrames) / samplesPerBeat);
+    for (int64_t from : {int64_t{0}, std::max<int64_t>(0, lastBeat - beatsChecked)}) {
+      for (int64_t beat = from; beat < from + beatsChecked && beat < lastBeat; ++beat) {
+        ASSERT_LE(grid.slotStart(beat) + length, grid.slotStart(beat + 1)) << bpm << " BPM, beat " << beat;
+      }
+    }
+  }
+}
+
+// The tasks cover the frames in order without a gap: runs of whole beats,
+// or parts of one beat's slot, never more than mostFrames() frames.
+TEST(RenderTasksTest, CoverEveryFrameInOrder) {
+  for (const int64_t bpm : {1, 7, 20, 40, 41, 120, 333, 6000, 120000, 5000000}) {
+    const schema::Song song{"S", bpm, 3, 1, {}};
+    const BeatGrid grid = gridOf(song);
+    const RenderTasks tasks(grid);
+    int64_t at = 0;
+    for (int64_t k = 0; k < tasks.count(); ++k) {
+      const RenderTask task = tasks[k];
+      ASSERT_EQ(task.from, at) << bpm << " BPM, task " << k;
+      ASSERT_LE(task.to - task.from, tasks.mostFrames()) << bpm << " BPM, task " << k;
+      if (task.endBeat > task.firstBeat) {
+        EXPECT_LE(grid.slotStart(task.firstBeat), task.from) << bpm << " BPM, task " << k;
+        EXPECT_LE(task.to, grid.slotStart(task.endBeat)) << bpm << " BPM, task " << k;
+      }
+      at = task.to;
+    }
+    EXPECT_EQ(at, grid.frames) << bpm << " BPM";
+  }
+}
 
 TEST(GenerateTest, RepeatedRendersGiveIdenticalBytes) {
   // Long enough to run on several threads.

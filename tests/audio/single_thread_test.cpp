@@ -1,5 +1,6 @@
 // With one usable thread (as in a build without threads) the library must
-// render and write on the calling thread alone, to the same bytes.
+// render and write on the calling thread alone, to the same bytes, whether
+// it keeps the whole mix or renders twice.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -47,26 +48,32 @@ schema::Song twoMinuteSong() {
   return song;
 }
 
-// The WAV file of the song, rendered and written as the program does.
-std::string renderAndWrite(const vorlo::testing::TempDir& dir, const std::string& name) {
+// The WAV file of the song, rendered on `path` and written as the program does.
+std::string renderAndWrite(const vorlo::testing::TempDir& dir, const std::string& name, MixPath path) {
   const Generator generator = NewGenerator();
   ::testing::internal::CaptureStderr();
-  auto mix = generator.Generate(twoMinuteSong());
+  auto song = generator.Render(twoMinuteSong(), path);
   ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(mix.ok());
-  Normalize(mix.value());
-  const std::string path = dir.Join(name);
-  EXPECT_FALSE(generator.WriteWAV(path, mix.value()).has_value());
-  return vorlo::testing::ReadWholeFile(path);
+  EXPECT_TRUE(song.ok());
+  Normalize(song.value());
+  const std::string file = dir.Join(name);
+  EXPECT_FALSE(generator.WriteWAV(file, song.value()).has_value());
+  return vorlo::testing::ReadWholeFile(file);
 }
 
-TEST(SingleThreadTest, OneUsableThreadStartsNoThreadAndGivesTheSameBytes) {
+class SingleThreadTest : public ::testing::TestWithParam<MixPath> {};
+
+TEST_P(SingleThreadTest, OneUsableThreadStartsNoThreadAndGivesTheSameBytes) {
   const vorlo::testing::TempDir dir;
-  const std::string everywhere = renderAndWrite(dir, "everywhere.wav");
+  const std::string whole = renderAndWrite(dir, "whole.wav", MixPath::whole);
+#ifdef VORLO_COUNTS_THREADS
+  const int beforeEverywhere = threadsStarted;
+#endif
+  const std::string everywhere = renderAndWrite(dir, "everywhere.wav", GetParam());
 #ifdef VORLO_COUNTS_THREADS
   // Otherwise the count below would prove nothing.
   if (detail::usableThreads() > 1) {
-    EXPECT_GT(threadsStarted, 0);
+    EXPECT_GT(threadsStarted - beforeEverywhere, 0);
   }
 #endif
 
@@ -80,15 +87,21 @@ TEST(SingleThreadTest, OneUsableThreadStartsNoThreadAndGivesTheSameBytes) {
 #ifdef VORLO_COUNTS_THREADS
   const int before = threadsStarted;
 #endif
-  const std::string alone = renderAndWrite(dir, "alone.wav");
+  const std::string alone = renderAndWrite(dir, "alone.wav", GetParam());
 #ifdef VORLO_COUNTS_THREADS
   EXPECT_EQ(threadsStarted - before, 0);
 #endif
   ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
 
-  EXPECT_EQ(alone.size(), everywhere.size());
-  EXPECT_TRUE(alone == everywhere);
+  EXPECT_EQ(alone.size(), whole.size());
+  EXPECT_TRUE(alone == whole);
+  EXPECT_TRUE(everywhere == whole);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SingleThreadTest, ::testing::Values(MixPath::whole, MixPath::twoPass),
+                         [](const ::testing::TestParamInfo<MixPath>& info) {
+                           return info.param == MixPath::whole ? "WholeMix" : "TwoPasses";
+                         });
 
 }  // namespace
 }  // namespace vorlo::audio

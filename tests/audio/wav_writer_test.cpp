@@ -496,3 +496,115 @@ TEST_F(WriteWAVTest, MixTooLargeForTheHeaderFailsBeforeCreatingTheFile) {
 
 }  // namespace
 }  // namespace vorlo::audio
+
+namespace vorlo::audio {
+namespace {
+
+struct SongCase {
+  const char* name;
+  schema::Song song;
+};
+
+void PrintTo(const SongCase& c, std::ostream* os) { *os << c.name; }
+
+schema::Track voice(const char* instrument, double volume, double pan, std::vector<std::string> pattern) {
+  return schema::Track{"t", instrument, volume, pan, std::move(pattern), true};
+}
+
+class TwoPassWrite : public WriteWAVTest, public ::testing::WithParamInterface<SongCase> {
+ protected:
+  // The file of the song rendered on `path`, normalised and written as the
+  // program does, keeping the write calls in `writes`.
+  std::string RenderAndWrite(MixPath path) {
+    const std::string file = dir_.Join(path == MixPath::whole ? "whole.wav" : "two-pass.wav");
+    ::testing::internal::CaptureStderr();
+    auto song = generator_.Render(GetParam().song, path);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(song.ok());
+    EXPECT_EQ(song.value().wholeMix() != nullptr, path == MixPath::whole);
+    Normalize(song.value());
+    recordedWrites.clear();
+    recordWrites = true;
+    const MaybeError error = generator_.WriteWAV(file, song.value());
+    recordWrites = false;
+    writes = recordedWrites;
+    EXPECT_FALSE(error.has_value()) << error->text;
+    return ReadWholeFile(file);
+  }
+};
+
+// The same bytes in the same writes: one for the header, then one a block.
+TEST_P(TwoPassWrite, GivesTheBytesAndWritesOfTheWholeMix) {
+  const std::string whole = RenderAndWrite(MixPath::whole);
+  const std::vector<size_t> wholeWrites = writes;
+  const std::string twoPass = RenderAndWrite(MixPath::twoPass);
+  EXPECT_EQ(twoPass.size(), whole.size());
+  EXPECT_TRUE(twoPass == whole);
+  const size_t samples = (whole.size() - 44) / 2;
+  std::vector<size_t> expectedWrites{44};
+  expectedWrites.insert(expectedWrites.end(), samples / 8192, 16384);
+  if (samples % 8192 != 0) expectedWrites.push_back(2 * (samples % 8192));
+  EXPECT_EQ(wholeWrites, expectedWrites);
+  EXPECT_EQ(writes, expectedWrites);
+}
+
+// The producers ahead of the writer stop when a write fails, with the ring
+// full and pieces still being rendered.
+TEST_F(WriteWAVTest, TwoPassWriteStopsAtTheFirstFailedWrite) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  constexpr rlim_t kLimit = 44 + 16384 + 100;
+  rlimit small = saved;
+  small.rlim_cur = kLimit;
+  const schema::Song song{"S", 120, 60, 1, {voice("saw", 1, 0, {"C4", "E4"}), voice("sine", 1, 0.5, {"G4"})}};
+
+  ::testing::internal::CaptureStderr();
+  auto rendered = generator_.Render(song, MixPath::twoPass);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(rendered.ok());
+  const std::string path = dir_.Join("out.wav");
+  recordedWrites.clear();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  recordWrites = true;
+  const MaybeError error = generator_.WriteWAV(path, rendered.value());
+  recordWrites = false;
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->text, "write " + path + ": file too large");
+  EXPECT_EQ(recordedWrites, (std::vector<size_t>{44, 16384, 16384, 16284}));
+  EXPECT_EQ(ReadWholeFile(path).size(), kLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Songs, TwoPassWrite,
+    ::testing::Values(
+        // Beats of a minute, rendered in parts.
+        SongCase{"OneBeatPerMinute",
+                 {"S", 1, 1, 1, {voice("sine", 0.8, -0.3, {"C4", "G4"}), voice("saw", 0.5, 0.6, {"E3", ".", "A2"})}}},
+        SongCase{"SevenBeatsPerMinute", {"S", 7, 2, 1, {voice("triangle", 1, 0, {"C5", "D5", "E5"})}}},
+        SongCase{"OddTempo",
+                 {"S", 333, 9, 1,
+                  {voice("square", 0.4, -1, {"C3", "G3"}), voice("sine", 0.9, 1, {"A4", ".", "C#5"}),
+                   voice("saw", -0.7, 0.2, {"F2"})}}},
+        SongCase{"FastTempo", {"S", 6000, 40, 1, {voice("saw", 1, 0.5, {"A4", "B4", "."})}}},
+        SongCase{"ManyTracks",
+                 {"S", 120, 2, 1, std::vector<schema::Track>(40, voice("square", 0.1, 0.1, {"C4", "E4"}))}},
+        SongCase{"NoTracks", {"S", 120, 2, 1, {}}},
+        SongCase{"ZeroBars", {"S", 120, 0, 1, {voice("sine", 1, 0, {"A4"})}}},
+        // Notes shorter than a frame: silence over 211680 frames.
+        SongCase{"NotesShorterThanAFrame", {"S", 5000000, 100000, 1, {voice("sine", 1, 0, {"A4"})}}},
+        // Two notes whose sum overflows: an infinite peak, written as zeros.
+        SongCase{"InfinitePeak",
+                 {"S", 120, 1, 1, {voice("square", 1e308, 0, {"A4"}), voice("square", 1e308, 0, {"A4"})}}},
+        // Too quiet to be amplified.
+        SongCase{"PeakBelowTheThreshold", {"S", 120, 1, 1, {voice("sine", 0.0002, 0, {"A4", "C5"})}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vorlo::audio
