@@ -2,21 +2,29 @@
 """Times vorlo on the benchmark songs, against another build or beside sox and csound.
 
 Each song (written by make_songs.py beside this script) is rendered --runs
-times; the medians of the wall times are printed and the peak memory (largest
-process, from /usr/bin/time) is checked against the mix buffer plus 64 MiB.
+times; the medians of the wall and CPU times are printed with the peak memory
+(largest process, from /usr/bin/time). A whole-mix render's peak is checked
+against the mix buffer plus 64 MiB, a render in two passes against 100 MiB.
 
   --against PATH  also times a second vorlo build, run by run in turn with
                   the first (which goes first alternates), and prints the
                   difference of the medians and whether the WAV files match
                   byte for byte.
+  --two-pass      also renders each song in two passes, as a song too large
+                  for memory is: under an address-space cap (prlimit --as) so
+                  low that no benchmark mix fits in its share. It runs in turn
+                  with the others and its file must match theirs.
+  --two-cores     also renders every variant on two cores (taskset), in the
+                  same turns.
   --cores         also renders on one core (taskset) and prints the scaling.
   --peers         also times sox and csound (--peer-runs times, in turn with
                   vorlo's runs) when installed; their inputs come from
                   peers.py in --bench-dir (default: ../shared/bench beside
                   the repository).
 
-usage: bench/compare.py [--vorlo PATH] [--against PATH] [--work DIR] [--runs N]
-                        [--cores] [--peers [--bench-dir DIR] [--peer-runs N]] [SONG ...]
+usage: bench/compare.py [--vorlo PATH] [--against PATH] [--two-pass] [--two-cores]
+                        [--work DIR] [--runs N] [--cores]
+                        [--peers [--bench-dir DIR] [--peer-runs N]] [SONG ...]
 """
 import argparse
 import filecmp
@@ -31,15 +39,19 @@ import make_songs
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MIB = 1 << 20
+# Half of what is left under this cap is below the smallest benchmark mix
+# ("medium", 404 MiB), so every song renders in two passes under it.
+TWO_PASS_CAP = 768 * MIB
+TWO_PASS_BOUND_MIB = 100
 
 
 def timed(command):
-    """(wall seconds, peak KiB of the largest process) of one run."""
+    """(wall seconds, CPU seconds, peak KiB of the largest process) of one run."""
     with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
-        subprocess.run(["/usr/bin/time", "-q", "-f", "%e %M", "-o", report.name] + command,
+        subprocess.run(["/usr/bin/time", "-q", "-f", "%e %U %S %M", "-o", report.name] + command,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        wall, peak = report.read().split()[-2:]
-    return float(wall), int(peak)
+        wall, user, system, peak = report.read().split()[-4:]
+    return float(wall), float(user) + float(system), int(peak)
 
 
 def fresh(directory):
@@ -47,9 +59,34 @@ def fresh(directory):
     os.makedirs(directory)
 
 
-def render(vorlo, song, out_dir):
-    fresh(out_dir)
-    return timed([vorlo, "--input", song, "--output", out_dir])
+class Variant:
+    """One way of running vorlo: a build, whole or in two passes, on some cores."""
+
+    def __init__(self, label, vorlo, two_pass, cores, out_dir):
+        self.label, self.vorlo, self.two_pass, self.cores, self.out_dir = (
+            label, vorlo, two_pass, cores, out_dir)
+        self.walls, self.cpus, self.peaks = [], [], []
+
+    def command(self, song):
+        command = [self.vorlo, "--input", song, "--output", self.out_dir]
+        if self.two_pass:
+            command = ["prlimit", "--as=%d" % TWO_PASS_CAP, "--"] + command
+        if self.cores:
+            command = ["taskset", "-c", self.cores] + command
+        return command
+
+    def run(self, song):
+        fresh(self.out_dir)
+        wall, cpu, peak = timed(self.command(song))
+        self.walls.append(wall)
+        self.cpus.append(cpu)
+        self.peaks.append(peak)
+
+    def wav(self):
+        return os.path.join(self.out_dir, os.listdir(self.out_dir)[0])
+
+    def medians(self):
+        return statistics.median(self.walls), statistics.median(self.cpus), max(self.peaks) / 1024
 
 
 def main():
@@ -57,6 +94,8 @@ def main():
     ap.add_argument("songs", nargs="*", default=list(make_songs.SHAPES))
     ap.add_argument("--vorlo", default=os.path.join(REPO, "build", "bench", "vorlo"))
     ap.add_argument("--against", help="a second vorlo build, timed in turn with the first")
+    ap.add_argument("--two-pass", action="store_true", help="also render in two passes")
+    ap.add_argument("--two-cores", action="store_true", help="also render on two cores")
     ap.add_argument("--work", help="scratch directory (default: under /dev/shm when present)")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--cores", action="store_true", help="also render on one core")
@@ -68,27 +107,29 @@ def main():
     work = args.work or tempfile.mkdtemp(
         prefix="vorlo-compare-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
     songs = make_songs.write_songs(os.path.join(work, "songs"), args.songs)
-    out_dirs = [os.path.join(work, "out"), os.path.join(work, "out-against")]
     peers = []
     if args.peers and shutil.which("sox") and shutil.which("csound"):
         peers = ["sox", "csound"]
 
     print("cores: %d; scratch: %s" % (len(os.sched_getaffinity(0)), work))
-    header = "%-7s %11s %9s %9s %8s" % ("song", "frames", "vorlo s", "peak MiB", "bound")
-    if args.against:
-        header += " %9s %9s %8s %6s" % ("other s", "peak MiB", "diff", "bytes")
-    for peer in peers:
-        header += " %9s %7s" % (peer + " s", "ratio")
-    if args.cores:
-        header += " %9s %7s" % ("1-core s", "scaling")
+    header = "%-7s %5s %-9s %11s %9s %9s %9s %8s" % (
+        "song", "cores", "variant", "frames", "wall s", "cpu s", "peak MiB", "bound")
+    header += " %8s %6s" % ("vs first", "bytes")
     print(header)
 
     for name in args.songs:
         frames = make_songs.frames(name)
-        bound_mib = 16 * frames / MIB + 64
-        builds = [args.vorlo] + ([args.against] if args.against else [])
-        times = [[] for _ in builds]
-        peaks = [[] for _ in builds]
+        whole_bound_mib = 16 * frames / MIB + 64
+        core_sets = [None] + (["0,1"] if args.two_cores else [])
+        variants = []
+        for cores in core_sets:
+            builds = [("vorlo", args.vorlo)] + ([("other", args.against)] if args.against else [])
+            for label, vorlo in builds:
+                variants.append(Variant(label, vorlo, False, cores,
+                                        os.path.join(work, "out%d" % len(variants))))
+            if args.two_pass:
+                variants.append(Variant("2-pass", args.vorlo, True, cores,
+                                        os.path.join(work, "out%d" % len(variants))))
         peer_times = {peer: [] for peer in peers}
         peer_dir = os.path.join(work, "peers", name)
         if peers:
@@ -99,44 +140,51 @@ def main():
             "csound": ["csound", "-o", os.path.join(work, "csound.wav"),
                        os.path.join(peer_dir, "csound", "song.csd")],
         }
-        same_bytes = True
+        same_bytes = [True] * len(variants)
         for run in range(args.runs):
-            order = list(range(len(builds)))
+            order = list(range(len(variants)))
             if run % 2 == 1:
                 order.reverse()
-            for b in order:
-                wall, peak = render(builds[b], songs[name], out_dirs[b])
-                times[b].append(wall)
-                peaks[b].append(peak)
-            if args.against:
-                wav = os.listdir(out_dirs[0])[0]
-                same_bytes &= filecmp.cmp(os.path.join(out_dirs[0], wav),
-                                          os.path.join(out_dirs[1], wav), shallow=False)
-                fresh(out_dirs[1])
-            fresh(out_dirs[0])
+            # Each variant's file is compared with the first's, then dropped,
+            # so that no more than two songs' files are held at once.
+            variants[order[0]].run(songs[name])
+            first_wav = variants[order[0]].wav()
+            for v in order[1:]:
+                variants[v].run(songs[name])
+                same_bytes[v] &= filecmp.cmp(first_wav, variants[v].wav(), shallow=False)
+                fresh(variants[v].out_dir)
+            fresh(variants[order[0]].out_dir)
             for peer in peers:
                 if run < args.peer_runs:
                     peer_times[peer].append(timed(peer_commands[peer])[0])
                     os.remove(peer_commands[peer][2])  # both commands name their output third
 
-        medians = [statistics.median(t) for t in times]
-        peak_mibs = [max(p) / 1024 for p in peaks]
-        row = "%-7s %11d %9.3f %9.1f %8s" % (name, frames, medians[0], peak_mibs[0],
-                                              "within" if peak_mibs[0] <= bound_mib else "OVER")
-        if args.against:
-            row += " %9.3f %9.1f %+7.1f%% %6s" % (medians[1], peak_mibs[1],
-                                                  100 * (medians[0] / medians[1] - 1),
-                                                  "same" if same_bytes else "DIFFER")
+        first_wall = {}
+        for v, variant in enumerate(variants):
+            wall, cpu, peak = variant.medians()
+            bound = TWO_PASS_BOUND_MIB if variant.two_pass else whole_bound_mib
+            cores = "2" if variant.cores else "all"
+            row = "%-7s %5s %-9s %11d %9.3f %9.3f %9.1f %8s" % (
+                name, cores, variant.label, frames, wall, cpu, peak,
+                "within" if peak <= bound else "OVER")
+            if cores not in first_wall:
+                first_wall[cores] = wall
+                row += " %8s %6s" % ("", "")
+            else:
+                row += " %+7.1f%% %6s" % (100 * (wall / first_wall[cores] - 1),
+                                          "same" if same_bytes[v] else "DIFFER")
+            print(row, flush=True)
         for peer in peers:
             peer_median = statistics.median(peer_times[peer])
-            row += " %9.2f %6.1fx" % (peer_median, peer_median / medians[0])
+            print("%-7s %5s %-9s %11d %9.2f %9s %9s %8s %7.1fx" % (
+                name, "all", peer, frames, peer_median, "", "", "", peer_median / first_wall["all"]))
         if args.cores:
             one = statistics.median(
                 timed(["taskset", "-c", "0", args.vorlo, "--input", songs[name], "--output",
-                       out_dirs[0]])[0] for _ in range(args.runs))
-            fresh(out_dirs[0])
-            row += " %9.3f %6.1fx" % (one, one / medians[0])
-        print(row, flush=True)
+                       variants[0].out_dir])[0] for _ in range(args.runs))
+            fresh(variants[0].out_dir)
+            print("%-7s %5s %-9s %11d %9.3f %9s %9s %8s %6.1fx scaling" % (
+                name, "1", "vorlo", frames, one, "", "", "", one / first_wall["all"]), flush=True)
     if not args.work:
         shutil.rmtree(work)
 

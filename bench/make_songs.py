@@ -7,6 +7,7 @@ panned evenly from left to right; they differ in tracks and minutes:
   medium   16 tracks x 10 minutes   (many tracks per frame)
   large    64 tracks x 30 minutes   (the additions under the mix lock dominate)
   long      4 tracks x 3 hours      (few tracks, a mix of 7.1 GiB)
+  hour      1 track  x 1 hour       (one track, a mix of 2.4 GiB)
 
 usage: bench/make_songs.py --out DIR [SONG ...]
 """
@@ -15,7 +16,7 @@ import os
 
 SAMPLE_RATE = 44100.0
 BPM = 120
-SHAPES = {"medium": (16, 10), "large": (64, 30), "long": (4, 180)}
+SHAPES = {"medium": (16, 10), "large": (64, 30), "long": (4, 180), "hour": (1, 60)}
 WAVEFORMS = ["sine", "square", "saw", "triangle"]
 PATTERNS = [
     "C4 E4 G4 C5 G4 E4 D4 B3",
@@ -44,7 +45,7 @@ def song_text(name):
              "volume: 1.0", "tracks:"]
     for k in range(tracks):
         volume = round(0.3 + 0.5 * ((k * 37) % 11) / 10, 3)
-        pan = round(-0.9 + 1.8 * k / (tracks - 1), 4)
+        pan = round(-0.9 + 1.8 * k / (tracks - 1), 4) if tracks > 1 else 0.0
         lines += ["  - name: t%02d" % k,
                   "    instrument: %s" % WAVEFORMS[k % len(WAVEFORMS)],
                   "    volume: %r" % volume,

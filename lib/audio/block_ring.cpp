@@ -1,6 +1,7 @@
 #include "lib/audio/block_ring.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -83,30 +84,34 @@ void toPCM16(std::span<const double> block, int16_t* out) {
 
 // The ring between the producers and the writer. Producers make pieces in
 // the order they take them but finish in any order; `ready_` is where the
-// samples stop being all converted, `released_` where the writer's blocks
-// stop being all written. A piece goes into the ring once its end lies
-// within one ring of `released_`. Each side wakes the other only when it
-// reaches what the other waits for, since a wake is a system call.
+// samples stop being all converted, `released_` where the writer's written
+// blocks stop. A piece goes into the ring once its end lies within one ring
+// of `released_`. A wake is a system call (and more on a virtual machine),
+// so the ring holds two pieces a producer, the writer hands places back
+// every few blocks (at once before it waits), and each side wakes the other
+// only when it reaches what the other waits for.
 class BlockRing {
  public:
-  BlockRing(SampleSource& source, size_t ringSamples)
-      : source_(source), total_(source.begin(source.pieces())), ring_(ringSize(source, ringSamples)) {}
+  BlockRing(SampleSource& source, unsigned producers, size_t ringSamples)
+      : source_(source),
+        total_(source.begin(source.pieces())),
+        ring_(ringSize(source, producers, ringSamples)) {}
 
   size_t blocks() const { return (total_ + blockSamples - 1) / blockSamples; }
 
   // Makes `piece` and puts it into the ring, unless the writing stopped.
   void put(unsigned thread, size_t piece) {
-    if (stopped()) return;
+    if (stopped_.load(std::memory_order_relaxed)) return;
     const std::span<const double> samples = source_.produce(thread, piece);
     const size_t begin = source_.begin(piece);
     const size_t end = begin + samples.size();
     {
       std::unique_lock lock(mutex_);
-      while (!stopped_ && end > released_ + ring_.size()) {
+      while (!stopped_.load(std::memory_order_relaxed) && end > released_ + ring_.size()) {
         wantedRelease_ = std::min(wantedRelease_, end - ring_.size());
         spaceFreed_.wait(lock);
       }
-      if (stopped_) return;
+      if (stopped_.load(std::memory_order_relaxed)) return;
     }
     const size_t at = begin % ring_.size();
     const size_t first = std::min(samples.size(), ring_.size() - at);
@@ -116,11 +121,10 @@ class BlockRing {
     finished_.emplace_back(begin, end);
     for (bool advanced = true; advanced;) {
       advanced = false;
-      for (auto& [from, to] : finished_) {
-        if (from != ready_) continue;
-        ready_ = to;
-        std::swap(from, finished_.back().first);
-        std::swap(to, finished_.back().second);
+      for (size_t i = 0; i < finished_.size(); ++i) {
+        if (finished_[i].first != ready_) continue;
+        ready_ = finished_[i].second;
+        finished_[i] = finished_.back();
         finished_.pop_back();
         advanced = true;
         break;
@@ -137,53 +141,71 @@ class BlockRing {
   std::span<const int16_t> take(size_t block, bool produced) {
     const size_t end = std::min(total_, (block + 1) * blockSamples);
     if (!produced) {
-      while (ready_ < end) put(0, nextPiece_++);
-    } else {
+      while (ready_ < end) {
+        handBack();
+        put(0, nextPiece_++);
+      }
+    } else if (seenReady_ < end) {
       std::unique_lock lock(mutex_);
+      handBackLocked();
       while (ready_ < end) {
         wantedReady_ = end;
         dataReady_.wait(lock);
       }
+      seenReady_ = ready_;
     }
     return std::span<const int16_t>(ring_).subspan(block * blockSamples % ring_.size(), end - block * blockSamples);
   }
 
   void release(size_t block) {
+    written_ = std::min(total_, (block + 1) * blockSamples);
+    if (written_ - handedBack_ >= handBackSamples) handBack();
+  }
+
+  void stop() {
     std::lock_guard lock(mutex_);
-    released_ = std::min(total_, (block + 1) * blockSamples);
+    stopped_.store(true, std::memory_order_relaxed);
+    spaceFreed_.notify_all();
+  }
+
+ private:
+  static constexpr size_t handBackSamples = 8 * blockSamples;
+
+  // Whole blocks, at least two pieces a producer (and two for the writer)
+  // besides what the writer holds back: the piece the writer waits for then
+  // always has room, whatever is ahead of it.
+  static size_t ringSize(const SampleSource& source, unsigned producers, size_t ringSamples) {
+    size_t longest = 0;
+    for (size_t piece = 0; piece < source.pieces(); ++piece) {
+      longest = std::max(longest, source.begin(piece + 1) - source.begin(piece));
+    }
+    const size_t samples = std::max(ringSamples, 2 * (size_t{producers} + 1) * longest) + handBackSamples + blockSamples;
+    return (samples + blockSamples - 1) / blockSamples * blockSamples;
+  }
+
+  void handBack() {
+    std::lock_guard lock(mutex_);
+    handBackLocked();
+  }
+
+  void handBackLocked() {
+    released_ = handedBack_ = written_;
     if (released_ >= wantedRelease_) {
       wantedRelease_ = std::numeric_limits<size_t>::max();
       spaceFreed_.notify_all();
     }
   }
 
-  void stop() {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-    spaceFreed_.notify_all();
-  }
-
- private:
-  // Whole blocks, at least twice the longest piece and a block: the piece
-  // the writer waits for then always has room, whatever is ahead of it.
-  static size_t ringSize(const SampleSource& source, size_t ringSamples) {
-    size_t longest = 0;
-    for (size_t piece = 0; piece < source.pieces(); ++piece) {
-      longest = std::max(longest, source.begin(piece + 1) - source.begin(piece));
-    }
-    const size_t samples = std::max(ringSamples, 2 * longest + blockSamples);
-    return (samples + blockSamples - 1) / blockSamples * blockSamples;
-  }
-
-  bool stopped() {
-    std::lock_guard lock(mutex_);
-    return stopped_;
-  }
-
   SampleSource& source_;
   const size_t total_;
   std::vector<int16_t> ring_;
-  size_t nextPiece_ = 0;  // the writer's own, where no producer runs
+  // The writer's own: what it has written, handed back and seen ready, and
+  // where no producer runs, the next piece it makes.
+  size_t written_ = 0;
+  size_t handedBack_ = 0;
+  size_t seenReady_ = 0;
+  size_t nextPiece_ = 0;
+  std::atomic<bool> stopped_{false};
   std::mutex mutex_;
   std::condition_variable dataReady_;
   std::condition_variable spaceFreed_;
@@ -192,14 +214,13 @@ class BlockRing {
   size_t released_ = 0;
   size_t wantedReady_ = std::numeric_limits<size_t>::max();
   size_t wantedRelease_ = std::numeric_limits<size_t>::max();
-  bool stopped_ = false;
 };
 
 }  // namespace
 
 MaybeError writeBlocks(platform::OutputFile& file, SampleSource& source, unsigned producers,
                        size_t ringSamples) {
-  BlockRing ring(source, ringSamples);
+  BlockRing ring(source, producers, ringSamples);
   std::thread helper;
   if (producers > 0 && ring.blocks() >= 2 && usableThreads() > 1) {
     try {

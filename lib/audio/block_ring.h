@@ -28,9 +28,9 @@ class SampleSource {
 // Writes the samples of `source` as 16-bit values to `file`, one write per
 // block in order, and returns the first write's error. Up to `producers`
 // threads make and convert the pieces ahead of the writer into a ring of
-// at least `ringSamples` values (rounded up to whole blocks and to twice a
-// piece and more, so that the piece the writer waits for always has room),
-// whose places the writer hands back once written. With no producers, or
+// at least `ringSamples` values (more where pieces are long: two pieces a
+// producer, so that producers seldom wait and the piece the writer waits
+// for always has room), whose places the writer hands back once written. With no producers, or
 // where the system refuses their thread, the writer makes each piece itself
 // when it needs it. On a failed write the producers stop; pieces not yet
 // taken are never made.
