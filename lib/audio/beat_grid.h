@@ -13,7 +13,14 @@ struct BeatGrid {
   int64_t beats = 0;   // the song's length in beats
   int64_t frames = 0;  // the mix's length in frames
 
-  // The first frame of a beat's slot; slotStart(beats) is `frames`.
+  // The first frame of a beat's slot; slotStart(beats) is `frames`. Every
+  // note lies within its own slot, so tasks share no frame and each task's
+  // stretch is final when the task is: slotStart(b) + ⌊s⌋ exceeds
+  // slotStart(b + 1) only if b × s rounds up to a whole number while s lies
+  // less than that rounding (under 2^-23 within a WAV file) above one, and a
+  // whole-number tempo puts s that close only by the rounding of a whole
+  // beat length, which b times over stays under 2^-21. SlotTest sweeps the
+  // tempos; a task clips its notes to its stretch all the same.
   int64_t slotStart(int64_t beat) const {
     return static_cast<int64_t>(static_cast<double>(beat) * samplesPerBeat);
   }

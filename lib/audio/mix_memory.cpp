@@ -2,6 +2,10 @@
 
 #include <sys/resource.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/heap.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -14,6 +18,8 @@ namespace {
 constexpr uint64_t bytesPerFrame = 2 * sizeof(double);
 
 std::atomic<MixPath> measuredPathForTests{MixPath::measured};
+
+#if !defined(__EMSCRIPTEN__)
 
 // The first number of the file at `path`, if it holds one ("max" does not).
 std::optional<uint64_t> numberIn(const std::string& path) {
@@ -93,7 +99,20 @@ std::optional<uint64_t> memoryCgroupLeft() {
   return left;
 }
 
+#endif
+
 }  // namespace
+
+#if defined(__EMSCRIPTEN__)
+
+// The memory the WebAssembly heap may still grow by.
+std::optional<uint64_t> MemoryForWholeMix() {
+  const uint64_t most = emscripten_get_heap_max();
+  const uint64_t now = emscripten_get_heap_size();
+  return (most > now ? most - now : 0) / 2;
+}
+
+#else
 
 std::optional<uint64_t> MemoryForWholeMix() {
   const std::optional<uint64_t> least =
@@ -103,6 +122,8 @@ std::optional<uint64_t> MemoryForWholeMix() {
   if (!least) return std::nullopt;
   return *least / 2;
 }
+
+#endif
 
 MixPath ChosenMixPath(MixPath path, int64_t frames) {
   if (path != MixPath::measured) return path;

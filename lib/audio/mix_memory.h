@@ -17,7 +17,8 @@ namespace vorlo::audio {
 //   - the memory the system reports available (MemAvailable).
 // Half, because the rest of the run, the threads' stacks and the file's
 // pages in the system's cache need room beside the mix. Nothing when none
-// of these is known (as in a browser): then every mix is taken to fit.
+// of these is known: then every mix is taken to fit. In WebAssembly, half
+// of what the heap may still grow by.
 std::optional<uint64_t> MemoryForWholeMix();
 
 // The path MixPath::measured means for a mix of `frames` frames (16 bytes

@@ -66,7 +66,8 @@ double peakOf(const MixBuffer& mix) {
 }
 
 WAVHeader makeHeader(double sampleRate, size_t samples) {
-  const auto dataSize = static_cast<uint32_t>(samples * Bits / 8);
+  // In 64 bits: where size_t has 32 (WebAssembly), 16 × N overflows from 2^28 samples on.
+  const auto dataSize = static_cast<uint32_t>(static_cast<uint64_t>(samples) * Bits / 8);
   return WAVHeader{
       .RiffMark = {'R', 'I', 'F', 'F'},
       .FileSize = 36 + dataSize,
