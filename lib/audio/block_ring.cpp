@@ -88,8 +88,9 @@ void toPCM16(std::span<const double> block, int16_t* out) {
 // blocks stop. A piece goes into the ring once its end lies within one ring
 // of `released_`. A wake is a system call (and more on a virtual machine),
 // so the ring holds two pieces a producer, the writer hands places back
-// every few blocks (at once before it waits), and each side wakes the other
-// only when it reaches what the other waits for.
+// every few blocks (at once before it sleeps), each side spins a little
+// before it sleeps, and each wakes the other only when it reaches what the
+// other sleeps for.
 class BlockRing {
  public:
   BlockRing(SampleSource& source, unsigned producers, size_t ringSamples)
@@ -105,32 +106,37 @@ class BlockRing {
     const std::span<const double> samples = source_.produce(thread, piece);
     const size_t begin = source_.begin(piece);
     const size_t end = begin + samples.size();
-    {
+    const auto noRoom = [&] {
+      return !stopped_.load(std::memory_order_relaxed) && end > released_.load(std::memory_order_acquire) + ring_.size();
+    };
+    if (!spinWhile(noRoom)) {
       std::unique_lock lock(mutex_);
-      while (!stopped_.load(std::memory_order_relaxed) && end > released_ + ring_.size()) {
+      while (noRoom()) {
         wantedRelease_ = std::min(wantedRelease_, end - ring_.size());
         spaceFreed_.wait(lock);
       }
-      if (stopped_.load(std::memory_order_relaxed)) return;
     }
+    if (stopped_.load(std::memory_order_relaxed)) return;
     const size_t at = begin % ring_.size();
     const size_t first = std::min(samples.size(), ring_.size() - at);
     toPCM16(samples.first(first), ring_.data() + at);
     toPCM16(samples.subspan(first), ring_.data());
     std::lock_guard lock(mutex_);
     finished_.emplace_back(begin, end);
+    size_t ready = ready_.load(std::memory_order_relaxed);
     for (bool advanced = true; advanced;) {
       advanced = false;
       for (size_t i = 0; i < finished_.size(); ++i) {
-        if (finished_[i].first != ready_) continue;
-        ready_ = finished_[i].second;
+        if (finished_[i].first != ready) continue;
+        ready = finished_[i].second;
         finished_[i] = finished_.back();
         finished_.pop_back();
         advanced = true;
         break;
       }
     }
-    if (ready_ >= wantedReady_) {
+    ready_.store(ready, std::memory_order_release);
+    if (ready >= wantedReady_) {
       wantedReady_ = std::numeric_limits<size_t>::max();
       dataReady_.notify_one();
     }
@@ -140,20 +146,21 @@ class BlockRing {
   // released. Without producers, the pieces it needs are made here.
   std::span<const int16_t> take(size_t block, bool produced) {
     const size_t end = std::min(total_, (block + 1) * blockSamples);
+    const auto notReady = [&] { return ready_.load(std::memory_order_acquire) < end; };
     if (!produced) {
-      while (ready_ < end) {
+      while (notReady()) {
         handBack();
         put(0, nextPiece_++);
       }
-    } else if (seenReady_ < end) {
+    } else if (seenReady_ < end && !spinWhile(notReady)) {
       std::unique_lock lock(mutex_);
       handBackLocked();
-      while (ready_ < end) {
+      while (notReady()) {
         wantedReady_ = end;
         dataReady_.wait(lock);
       }
-      seenReady_ = ready_;
     }
+    seenReady_ = ready_.load(std::memory_order_acquire);
     return std::span<const int16_t>(ring_).subspan(block * blockSamples % ring_.size(), end - block * blockSamples);
   }
 
@@ -189,8 +196,9 @@ class BlockRing {
   }
 
   void handBackLocked() {
-    released_ = handedBack_ = written_;
-    if (released_ >= wantedRelease_) {
+    handedBack_ = written_;
+    released_.store(written_, std::memory_order_release);
+    if (written_ >= wantedRelease_) {
       wantedRelease_ = std::numeric_limits<size_t>::max();
       spaceFreed_.notify_all();
     }
@@ -210,8 +218,9 @@ class BlockRing {
   std::condition_variable dataReady_;
   std::condition_variable spaceFreed_;
   std::vector<std::pair<size_t, size_t>> finished_;  // pieces beyond ready_
-  size_t ready_ = 0;
-  size_t released_ = 0;
+  // Changed under the mutex, read without it by a side that spins.
+  std::atomic<size_t> ready_{0};
+  std::atomic<size_t> released_{0};
   size_t wantedReady_ = std::numeric_limits<size_t>::max();
   size_t wantedRelease_ = std::numeric_limits<size_t>::max();
 };

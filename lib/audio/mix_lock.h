@@ -9,9 +9,7 @@
 
 #include <atomic>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+#include "lib/audio/threads.h"
 
 namespace vorlo::audio::detail {
 
@@ -22,18 +20,13 @@ namespace vorlo::audio::detail {
 class MixLock {
  public:
   void lock() {
-    constexpr int spins = 2000;
-    for (int i = 0; i < spins; ++i) {
+    const auto taken = [this] {
       int expected = unlocked;
-      if (state_.load(std::memory_order_relaxed) == unlocked &&
-          state_.compare_exchange_weak(expected, locked, std::memory_order_acquire,
-                                       std::memory_order_relaxed)) {
-        return;
-      }
-#if defined(__x86_64__) || defined(__i386__)
-      _mm_pause();
-#endif
-    }
+      return state_.load(std::memory_order_relaxed) != unlocked ||
+             !state_.compare_exchange_weak(expected, locked, std::memory_order_acquire,
+                                           std::memory_order_relaxed);
+    };
+    if (spinWhile(taken)) return;
     // Marked as having sleepers, so that unlock wakes one.
     while (state_.exchange(lockedWithSleepers, std::memory_order_acquire) != unlocked) {
       state_.wait(lockedWithSleepers, std::memory_order_relaxed);

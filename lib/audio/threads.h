@@ -18,4 +18,20 @@ unsigned usableThreads();
 // take all the items; only the time changes.
 void parallelFor(size_t items, unsigned threads, const std::function<void(unsigned, size_t)>& work);
 
+// Spins while `waiting()` holds, for about the few microseconds a peer
+// holds a lock or finishes a short step, and tells whether the wait ended:
+// waking a sleeper costs a system call and more until it runs, so a short
+// wait is cheaper spun than slept.
+template <typename Waiting>
+bool spinWhile(Waiting waiting) {
+  constexpr int spins = 2000;
+  for (int i = 0; i < spins; ++i) {
+    if (!waiting()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  return !waiting();
+}
+
 }  // namespace vorlo::audio::detail

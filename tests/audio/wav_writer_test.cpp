@@ -441,16 +441,33 @@ TEST_F(WriteWAVTest, FullDeviceFailsAtTheHeader) {
   EXPECT_EQ(mix, (std::vector<double>{0.9, -0.45}));
 }
 
+// Files at most this long while it lives, without the signal a longer
+// write would raise: the write fails with "file too large" instead.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    EXPECT_EQ(::sigaction(SIGXFSZ, &ignore, &previous_), 0);
+    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_), 0);
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::sigaction(SIGXFSZ, &previous_, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+  rlimit saved_{};
+};
+
 TEST_F(WriteWAVTest, FailedBlockStopsTheWriteAndKeepsWhatWasWritten) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction previous {};
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   constexpr rlim_t kLimit = 44 + 16384 + 100;  // the header, one block and a bit of the next
-  rlimit small = saved;
-  small.rlim_cur = kLimit;
 
   std::mt19937_64 rng(5);
   // A short mix, and one long enough to be scaled on several threads, in
@@ -460,11 +477,13 @@ TEST_F(WriteWAVTest, FailedBlockStopsTheWriteAndKeepsWhatWasWritten) {
     const std::vector<double> normalized = NormalizedByFormula(mix);
     const std::string path = dir_.Join("out.wav");
     recordedWrites.clear();
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    recordWrites = true;
-    MaybeError error = WriteWAV(path, mix);
-    recordWrites = false;
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    MaybeError error;
+    {
+      const FileSizeLimit limit(kLimit);
+      recordWrites = true;
+      error = WriteWAV(path, mix);
+      recordWrites = false;
+    }
 
     ASSERT_TRUE(error.has_value()) << samples;
     EXPECT_EQ(error->text, "write " + path + ": file too large");
@@ -475,7 +494,6 @@ TEST_F(WriteWAVTest, FailedBlockStopsTheWriteAndKeepsWhatWasWritten) {
     EXPECT_EQ(testing::ParseWav(bytes).dataSize, 2 * samples);  // the header still announces the whole mix
     ExpectSameBits(mix, normalized);  // every sample scaled, once, though the writing stopped
   }
-  ::sigaction(SIGXFSZ, &previous, nullptr);
 }
 
 TEST_F(WriteWAVTest, MixTooLargeForTheHeaderFailsBeforeCreatingTheFile) {
@@ -551,15 +569,7 @@ TEST_P(TwoPassWrite, GivesTheBytesAndWritesOfTheWholeMix) {
 // The producers ahead of the writer stop when a write fails, with the ring
 // full and pieces still being rendered.
 TEST_F(WriteWAVTest, TwoPassWriteStopsAtTheFirstFailedWrite) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction previous {};
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   constexpr rlim_t kLimit = 44 + 16384 + 100;
-  rlimit small = saved;
-  small.rlim_cur = kLimit;
   const schema::Song song{"S", 120, 60, 1, {voice("saw", 1, 0, {"C4", "E4"}), voice("sine", 1, 0.5, {"G4"})}};
 
   ::testing::internal::CaptureStderr();
@@ -568,12 +578,13 @@ TEST_F(WriteWAVTest, TwoPassWriteStopsAtTheFirstFailedWrite) {
   ASSERT_TRUE(rendered.ok());
   const std::string path = dir_.Join("out.wav");
   recordedWrites.clear();
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  recordWrites = true;
-  const MaybeError error = generator_.WriteWAV(path, rendered.value());
-  recordWrites = false;
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
+  MaybeError error;
+  {
+    const FileSizeLimit limit(kLimit);
+    recordWrites = true;
+    error = generator_.WriteWAV(path, rendered.value());
+    recordWrites = false;
+  }
 
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->text, "write " + path + ": file too large");

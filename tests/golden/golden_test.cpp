@@ -119,7 +119,6 @@ class GoldenTwoPass : public ::testing::TestWithParam<GoldenSong> {
 };
 
 TEST_P(GoldenTwoPass, RendersToTheBytesAndLogOfTheWholeMix) {
-  if (!LauncherWords().empty()) GTEST_SKIP() << "runs in this process, not under the launcher";
   const GoldenSong& golden = GetParam();
   std::vector<std::string> logs;
   TempDir out;  // one for both, since the log names the file
