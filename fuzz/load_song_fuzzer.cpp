@@ -1,16 +1,21 @@
 // Fuzz target: any bytes as the content of a song file. Loading must end in
 // a song or in one final error text; it must never crash, hang or leak. The
 // marked decoding that vorlo-check uses must agree with it: the same song
-// with a mark for each track and entry, or the same faults; and with the
-// song's text escaped, those faults hold no control character.
+// with a mark for each track and entry, or the same failure; with the
+// song's text escaped, its faults hold no control character. The checker's
+// JSON report of the file must parse.
+
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "cmd/vorlo-check/json_report.h"
+#include "cmd/vorlo-check/song_check.h"
 #include "lib/config/song_decoder.h"
 
 namespace {
@@ -32,19 +37,9 @@ size_t FaultLines(std::string_view text) {
   return count;
 }
 
-// The error text the faults of a marked decoding make.
-std::string ErrorText(const std::vector<vorlo::config::LoadFault>& faults, bool collected) {
-  std::string text = collected ? std::string(kCollected.substr(0, kCollected.size() - 1)) : "yaml:";
-  for (const vorlo::config::LoadFault& fault : faults) {
-    text += collected ? "\n  " : " ";
-    if (fault.line != 0) text += "line " + std::to_string(fault.line) + ": ";
-    text += fault.problem;
-  }
-  return text;
-}
-
-bool HoldsAControlCharacter(const std::vector<vorlo::config::LoadFault>& faults) {
-  for (const vorlo::config::LoadFault& fault : faults) {
+bool HoldsAControlCharacter(const std::optional<vorlo::config::LoadFailure>& failure) {
+  if (!failure) return false;
+  for (const vorlo::config::LoadFault& fault : failure->faults) {
     for (const char c : fault.problem) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
     }
@@ -59,27 +54,38 @@ void CheckMarks(const vorlo::schema::Song& song, const vorlo::config::SongMarks&
   }
 }
 
+// The checker reads files: the bytes go through a path as they would.
+void CheckJsonParses(const vorlo::check::SongReport& check) {
+  vorlo::check::JsonReport report;
+  report.Add("song.yaml", check);
+  const auto parsed = nlohmann::json::parse(report.Text(), nullptr, false);
+  if (parsed.is_discarded() || !parsed["files"].is_array() || parsed["files"].size() != 1) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   auto song = vorlo::config::detail::DecodeSong(bytes);
-  const vorlo::config::MarkedSong marked =
-      vorlo::config::detail::DecodeMarkedSong(bytes, vorlo::config::SongText::AsWritten);
+  vorlo::check::SongReport check;
+  check.loaded = vorlo::config::detail::DecodeMarkedSong(bytes, vorlo::config::SongText::AsWritten);
+  const vorlo::config::MarkedSong& marked = check.loaded;
   if (HoldsAControlCharacter(
-          vorlo::config::detail::DecodeMarkedSong(bytes, vorlo::config::SongText::Escaped).faults)) {
+          vorlo::config::detail::DecodeMarkedSong(bytes, vorlo::config::SongText::Escaped).failure)) {
     std::abort();
   }
   if (song.ok() != marked.song.has_value()) std::abort();
+  check.diagnostics = vorlo::check::DiagnosticsOf(check.loaded);
+  CheckJsonParses(check);
   if (song.ok()) {
     if (marked.song->Tracks.size() != song.value().Tracks.size()) std::abort();
     CheckMarks(*marked.song, marked.marks);
     return 0;
   }
-  if (ErrorText(marked.faults, song.error().text.starts_with(kCollected)) != song.error().text) std::abort();
+  const std::string text = vorlo::config::LoadErrorText(song.error());
+  if (vorlo::config::LoadErrorText(*marked.failure) != text) std::abort();
 
   // No file is read, so every failure is a decoding fault.
-  const std::string& text = song.error().text;
   if (!text.starts_with("yaml: ")) std::abort();
   // Collected faults keep at most kMaxFaultLines lines; one more counts the rest.
   if (text.starts_with(kCollected) && FaultLines(text) > kMaxFaultLines) std::abort();

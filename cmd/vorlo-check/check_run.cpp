@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <new>
 
+#include "cmd/vorlo-check/json_report.h"
 #include "cmd/vorlo-check/song_check.h"
 #include "lib/platform/descriptor_output.h"
 #include "lib/platform/flag_set.h"
@@ -18,8 +18,10 @@ std::string Usage(const std::string& program, const platform::FlagSet& flags) {
          "diagnostic a line: FILE:LINE: error: TEXT or FILE:LINE: warning: TEXT.\n"
          "Errors are what vorlo would refuse; warnings are what it would play other\n"
          "than the song reads (a misspelt key, an unknown instrument, a note it\n"
-         "cannot read). Exit status: 0 without errors, 1 with errors or when the\n"
-         "report cannot be written, 2 for a bad command line.\n"
+         "cannot read). With -format=json it prints one JSON document instead: each\n"
+         "file's diagnostics and the song as vorlo would render it. Exit status: 0\n"
+         "without errors, 1 with errors or when the report cannot be written, 2 for\n"
+         "a bad command line.\n"
          "Options:\n" +
          flags.Defaults();
 }
@@ -32,13 +34,9 @@ int Written(std::ostream& out, std::ostream& err, const std::string& program, in
   return 1;
 }
 
-// The file's report; running out of memory is an error of its own.
-SongReport CheckWithinMemory(const std::string& path) {
-  try {
-    return CheckSong(path);
-  } catch (const std::bad_alloc&) {
-    return {{{Diagnostic::Severity::Error, 0, "not enough memory"}}, std::nullopt, 0};
-  }
+bool HasErrors(const std::vector<Diagnostic>& diagnostics) {
+  return std::any_of(diagnostics.begin(), diagnostics.end(),
+                     [](const Diagnostic& d) { return d.severity == Diagnostic::Severity::Error; });
 }
 
 // Where a song was first seen to write its WAV file.
@@ -56,9 +54,9 @@ void WarnOfSameFile(const SongReport& report, std::map<std::string, Writer>& wri
   const auto [first, isNew] = writers.try_emplace(*report.outputFile, Writer{path, report.nameLine});
   if (isNew) return;
   const Writer& other = first->second;
-  Diagnostic warning{Diagnostic::Severity::Warning, report.nameLine,
-                     "writes the same file as " + platform::Escape(other.path) +
-                         (other.line != 0 ? ":" + std::to_string(other.line) : "") + " (" + *report.outputFile + ")"};
+  Diagnostic warning = Diagnostic::Warning(report.nameLine, "writes the same file as " + platform::Escape(other.path) +
+                                                                 (other.line != 0 ? ":" + std::to_string(other.line) : "") +
+                                                                 " (" + *report.outputFile + ")");
   const auto later = std::find_if(diagnostics.begin(), diagnostics.end(), [&](const Diagnostic& d) {
     return d.line > warning.line;
   });
@@ -72,6 +70,7 @@ int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostre
   platform::FlagSet flags(program);
   flags.AddBool("help", false, "Show help message");
   flags.AddBool("strict", false, "Fail on warnings too");
+  flags.AddText("format", "text", "Output format: text (one diagnostic a line) or json");
 
   const std::vector<std::string> args(argv.empty() ? argv.begin() : argv.begin() + 1, argv.end());
   const platform::ParseOutcome outcome = flags.Parse(args);
@@ -83,6 +82,11 @@ int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostre
     out << Usage(program, flags);
     return Written(out, err, program, 0);
   }
+  const std::string& format = flags.Text("format");
+  if (format != "text" && format != "json") {
+    err << "invalid value " << platform::Quote(format) << " for -format: text or json\n" << Usage(program, flags);
+    return 2;
+  }
   if (flags.Args().empty()) {
     err << "no song file named\n" << Usage(program, flags);
     return 2;
@@ -91,17 +95,20 @@ int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostre
   const bool strict = flags.Bool("strict");
   bool failed = false;
   std::map<std::string, Writer> writers;
+  JsonReport json;
   // Once a write fails the report is lost, so the files left are not checked.
   for (const std::string& path : flags.Args()) {
-    SongReport report = CheckWithinMemory(path);
-    std::vector<Diagnostic> diagnostics = std::move(report.diagnostics);
-    WarnOfSameFile(report, writers, diagnostics, path);
-    for (const Diagnostic& diagnostic : diagnostics) {
-      out << FormatDiagnostic(path, diagnostic) << '\n';
-      failed = failed || strict || diagnostic.severity == Diagnostic::Severity::Error;
+    SongReport report = CheckSong(path);
+    WarnOfSameFile(report, writers, report.diagnostics, path);
+    failed = failed || (strict ? !report.diagnostics.empty() : HasErrors(report.diagnostics));
+    if (format == "json") {
+      json.Add(path, report);
+      continue;
     }
+    for (const Diagnostic& diagnostic : report.diagnostics) out << FormatDiagnostic(path, diagnostic) << '\n';
     if (!out) break;
   }
+  if (format == "json") out << json.Text();
   return Written(out, err, program, failed ? 1 : 0);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vorlo::check {
 
@@ -11,6 +13,17 @@ struct Diagnostic {
   Severity severity;
   uint32_t line;  // from 1; 0 when there is no line to point at
   std::string text;
+  uint32_t column = 0;  // from 1, in characters; 0 when not known
+  // What the song most likely means in place of what the diagnostic points
+  // at (a key, an instrument, a note); the text says it too.
+  std::optional<std::string> suggestion;
+
+  static Diagnostic Error(uint32_t line, std::string text, uint32_t column = 0) {
+    return {Severity::Error, line, std::move(text), column, std::nullopt};
+  }
+  static Diagnostic Warning(uint32_t line, std::string text, uint32_t column = 0) {
+    return {Severity::Warning, line, std::move(text), column, std::nullopt};
+  }
 
   bool operator==(const Diagnostic&) const = default;
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,12 +29,13 @@ using platform::Quote;
 
 constexpr std::string_view kRestHint = "; write \".\" for a rest";
 
-// The line at `index` of marks that have one for each item; 0 past their end.
-uint32_t LineAt(const std::vector<uint32_t>& lines, size_t index) {
-  return index < lines.size() ? lines[index] : 0;
+// Where the entry at `index` is written, for marks that have one for each
+// entry; nowhere past their end.
+config::TextSpan SpanAt(const std::vector<config::TextSpan>& spans, size_t index) {
+  return index < spans.size() ? spans[index] : config::TextSpan{};
 }
 
-bool IsRest(std::string_view entry) { return entry.empty() || entry == "."; }
+std::string DidYouMean(std::string_view meant) { return "; did you mean " + Quote(meant) + "?"; }
 
 // A text said of a line, such as a warning or the entry it is about.
 struct LineAndText {
@@ -55,13 +58,14 @@ class AlikeEntries {
  public:
   struct Group {
     LineAndText first;
+    uint32_t column = 0;  // of the first
     uint64_t more = 0;
   };
 
-  void Add(uint32_t line, std::string_view text) {
+  void Add(uint32_t line, uint32_t column, std::string_view text) {
     const auto [at, added] = index_.try_emplace({line, text}, groups_.size());
     if (added) {
-      groups_.push_back({{line, text}});
+      groups_.push_back({{line, text}, column});
     } else {
       ++groups_[at->second].more;
     }
@@ -88,7 +92,7 @@ class SongChecker {
     const double samplesPerBeat = audio::SamplesPerBeat(song_.BPM, audio::SampleRate);
     bool refused = false;
     audio::FindRefusals(song_, samplesPerBeat, [&](const audio::Refusal& refusal) {
-      found_.push_back({Diagnostic::Severity::Error, RefusalLine(refusal), refusal.text});
+      found_.push_back(Diagnostic::Error(RefusalLine(refusal), refusal.text));
       refused = true;
       return true;
     });
@@ -113,9 +117,11 @@ class SongChecker {
  private:
   // A part reached through several aliases or merges is told of once: a
   // warning already given for its line is not kept again.
-  void Warn(uint32_t line, std::string text) {
+  void Warn(uint32_t line, std::string text, uint32_t column = 0,
+            std::optional<std::string_view> suggestion = std::nullopt) {
     if (warned_.contains({line, text})) return;
-    const Diagnostic& kept = found_.emplace_back(Diagnostic::Severity::Warning, line, std::move(text));
+    Diagnostic& kept = found_.emplace_back(Diagnostic::Warning(line, std::move(text), column));
+    if (suggestion) kept.suggestion = std::string(*suggestion);
     warned_.insert({line, kept.text});
   }
 
@@ -142,15 +148,16 @@ class SongChecker {
       const auto isIn = [](const std::vector<std::string_view>& keys, std::string_view k) {
         return std::find(keys.begin(), keys.end(), k) != keys.end();
       };
+      std::optional<std::string_view> suggestion;
       if (isIn(other, key.text)) {
         text += "; it is a key of " + std::string(otherRecord);
-      } else if (auto word = KeyForWord(key.text)) {
-        text += "; did you mean " + Quote(*word) +
-                (isIn(own, *word) ? "?" : " (a key of " + std::string(otherRecord) + ")?");
-      } else if (auto meant = NearMiss(key.text, own)) {
-        text += "; did you mean " + Quote(*meant) + "?";
+      } else if ((suggestion = KeyForWord(key.text))) {
+        text += "; did you mean " + Quote(*suggestion) +
+                (isIn(own, *suggestion) ? "?" : " (a key of " + std::string(otherRecord) + ")?");
+      } else if ((suggestion = NearMiss(key.text, own))) {
+        text += DidYouMean(*suggestion);
       }
-      Warn(key.line, std::move(text));
+      Warn(key.line, std::move(text), key.column, suggestion);
     }
   }
 
@@ -171,37 +178,41 @@ class SongChecker {
       } else {
         std::string text = "instrument " + Quote(track.Instrument) +
                            " is not sine, square, saw or triangle: the track is silent";
-        if (auto meant = NearMiss(track.Instrument, audio::instrumentNames)) {
-          text += "; did you mean " + Quote(*meant) + "?";
-        }
-        Warn(marks.instrument, std::move(text));
+        const auto meant = NearMiss(track.Instrument, audio::instrumentNames);
+        if (meant) text += DidYouMean(*meant);
+        Warn(marks.instrument, std::move(text), 0, meant);
       }
     }
 
     AlikeEntries unreadable;
     for (size_t beat = 0; beat < track.Pattern.size(); ++beat) {
       const std::string& entry = track.Pattern[beat];
-      if (!IsRest(entry) && !audio::isReadableNote(entry)) unreadable.Add(LineAt(marks.pattern, beat), entry);
+      if (audio::isRest(entry) || audio::isReadableNote(entry)) continue;
+      const config::TextSpan at = SpanAt(marks.pattern, beat);
+      unreadable.Add(at.line, at.column, entry);
     }
     for (const AlikeEntries::Group& group : unreadable.groups()) {
       const std::string_view entry = group.first.text;
       std::string text = "pattern entry " + Quote(entry) + " is neither a rest nor a note: it plays " +
                          platform::FormatShortest(audio::noteToFreq(entry)) + " Hz" + MoreLikeIt(group.more);
-      if (auto meant = NoteSuggestion(entry)) {
-        text += "; did you mean " + Quote(*meant) + "?";
+      std::optional<std::string> meant = NoteSuggestion(entry);
+      if (meant) {
+        text += DidYouMean(*meant);
       } else if (entry == "-") {
         text += kRestHint;
+        meant = std::string(audio::kRest);
       }
-      Warn(group.first.line, std::move(text));
+      Warn(group.first.line, std::move(text), group.column, meant);
     }
     AlikeEntries dropped;
     for (const config::DroppedEntry& entry : marks.dropped) {
-      dropped.Add(entry.line, entry.bare ? "a bare \"-\" is not a rest" : "a null pattern entry is not a rest");
+      dropped.Add(entry.line, entry.column, entry.bare ? "a bare \"-\" is not a rest" : "a null pattern entry is not a rest");
     }
     for (const AlikeEntries::Group& group : dropped.groups()) {
-      Warn(group.first.line, std::string(group.first.text) +
-                                 ": it is dropped and the notes after it move a beat earlier" +
-                                 MoreLikeIt(group.more) + std::string(kRestHint));
+      Warn(group.first.line,
+           std::string(group.first.text) + ": it is dropped and the notes after it move a beat earlier" +
+               MoreLikeIt(group.more) + std::string(kRestHint),
+           group.column);
     }
 
     if (!songSounds) return;
@@ -214,10 +225,12 @@ class SongChecker {
     const auto total = static_cast<uint64_t>(beats_);
     if (track.Pattern.size() > total &&
         std::any_of(track.Pattern.begin() + static_cast<std::ptrdiff_t>(total), track.Pattern.end(),
-                    [](const std::string& entry) { return !IsRest(entry); })) {
-      Warn(LineAt(marks.pattern, static_cast<size_t>(total)),
-           "the pattern is longer than the song's " + std::to_string(total) +
-               " beats: its notes from beat " + std::to_string(total + 1) + " on never sound");
+                    [](const std::string& entry) { return !audio::isRest(entry); })) {
+      const config::TextSpan at = SpanAt(marks.pattern, static_cast<size_t>(total));
+      Warn(at.line,
+           "the pattern is longer than the song's " + std::to_string(total) + " beats: its notes from beat " +
+               std::to_string(total + 1) + " on never sound",
+           at.column);
     }
   }
 
@@ -233,23 +246,36 @@ class SongChecker {
   std::unordered_set<LineAndText, LineAndTextHash> warned_;
 };
 
+std::vector<Diagnostic> LoadDiagnostics(const config::LoadFailure& failure) {
+  std::vector<Diagnostic> faults;
+  for (const config::LoadFault& fault : failure.faults) {
+    faults.push_back(Diagnostic::Error(fault.line, fault.problem, fault.column));
+  }
+  if (failure.hidden != 0) faults.push_back(Diagnostic::Error(0, config::HiddenFaultsText(failure.hidden)));
+  return faults;
+}
+
 }  // namespace
 
+std::vector<Diagnostic> DiagnosticsOf(const config::MarkedSong& loaded) {
+  return loaded.song ? SongChecker(*loaded.song, loaded.marks).Run() : LoadDiagnostics(*loaded.failure);
+}
+
 SongReport CheckSong(const std::string& path) {
-  const config::MarkedSong loaded = config::LoadMarkedSong(path, config::SongText::Escaped);
   SongReport report;
-  if (!loaded.song) {
-    for (const config::LoadFault& fault : loaded.faults) {
-      report.diagnostics.push_back({Diagnostic::Severity::Error, fault.line, fault.problem});
-    }
+  try {
+    report.loaded = config::LoadMarkedSong(path, config::SongText::Escaped);
+    report.diagnostics = DiagnosticsOf(report.loaded);
+  } catch (const std::bad_alloc&) {
+    report = {};
+    report.diagnostics = {Diagnostic::Error(0, std::string(kNotEnoughMemory))};
     return report;
   }
-  report.diagnostics = SongChecker(*loaded.song, loaded.marks).Run();
-  if (std::none_of(report.diagnostics.begin(), report.diagnostics.end(), [](const Diagnostic& d) {
+  if (report.loaded.song && std::none_of(report.diagnostics.begin(), report.diagnostics.end(), [](const Diagnostic& d) {
         return d.severity == Diagnostic::Severity::Error;
       })) {
-    report.outputFile = SafeFileName(loaded.song->Name) + ".wav";
-    report.nameLine = loaded.marks.name;
+    report.outputFile = SafeFileName(report.loaded.song->Name) + ".wav";
+    report.nameLine = report.loaded.marks.name;
   }
   return report;
 }

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "cmd/vorlo-check/diagnostic.h"
+#include "lib/config/marked_song.h"
 
 namespace vorlo::check {
 
+// A song file as the checker read it.
 struct SongReport {
+  config::MarkedSong loaded;  // the song with its marks, or why it did not load
   // Everything to say about the song. A song that fails to load gives its
   // load faults alone. One that loads gives, first, each reason the renderer
   // would refuse it, in the renderer's order; then warnings of what would
@@ -21,7 +24,11 @@ struct SongReport {
   uint32_t nameLine = 0;
 };
 
-// The song file at `path`, read as vorlo reads it.
+// The diagnostics of a song as loaded.
+std::vector<Diagnostic> DiagnosticsOf(const config::MarkedSong& loaded);
+
+// The song file at `path`, read as vorlo reads it. Running out of memory is
+// an error of its own.
 SongReport CheckSong(const std::string& path);
 
 }  // namespace vorlo::check

@@ -4,6 +4,11 @@
 
 namespace vorlo::audio {
 
+// How a pattern writes a rest; an empty entry is one too.
+inline constexpr std::string_view kRest = ".";
+
+inline bool isRest(std::string_view entry) { return entry.empty() || entry == kRest; }
+
 // The frequency in Hz of a note name such as "A4", "C#3" or "Bb2"; 440 for
 // anything unreadable.
 double noteToFreq(std::string_view note);

@@ -31,7 +31,7 @@ void TrackVoice::prepare(int64_t beat, int64_t from, int64_t to, PreparedNote& n
   const auto entries = static_cast<int64_t>(track_.Pattern.size());
   if (entries == 0 || (!track_.Loop && beat >= entries)) return;
   const std::string& text = track_.Pattern[static_cast<size_t>(beat % entries)];
-  if (text.empty() || text == ".") return;
+  if (isRest(text)) return;
 
   const int64_t startSample = grid_.slotStart(beat);
   if (startSample >= grid_.frames) return;

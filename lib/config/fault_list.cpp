@@ -2,27 +2,20 @@
 
 namespace vorlo::config::detail {
 
-void FaultList::Add(uint32_t line, std::string problem) {
+void FaultList::Add(LoadFault fault) {
   if (HasRoom()) {
-    shown_.push_back({line, std::move(problem)});
+    shown_.push_back(std::move(fault));
   } else {
     ++hidden_;
   }
 }
 
-std::string FaultList::HiddenLine() const {
-  if (hidden_ == 0) return {};
-  return "too many errors, " + std::to_string(hidden_) + " more not shown";
-}
-
-std::string FaultList::Text() const {
-  std::string text = "yaml: unmarshal errors:";
-  for (const Fault& fault : shown_) {
-    text += "\n  line " + std::to_string(fault.line) + ": ";
-    text += fault.problem;
-  }
-  if (hidden_ != 0) text += "\n  " + HiddenLine();
-  return text;
+LoadFailure FaultList::Failure() const {
+  LoadFailure failure;
+  failure.kind = LoadFailure::Kind::Collected;
+  failure.faults = shown_;
+  failure.hidden = hidden_;
+  return failure;
 }
 
 }  // namespace vorlo::config::detail

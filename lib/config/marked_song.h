@@ -6,25 +6,28 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/config/shown_text.h"
+#include "lib/config/load_fault.h"
+#include "lib/config/text_span.h"
 #include "schema/song_schema.h"
 
 namespace vorlo::config {
 
 // Where the parts of a decoded song stand in its file, for tools that point
 // at them. Lines count from 1; 0 marks a key the file leaves out. A key or
-// entry reached through an alias or a merge key has the line it is written
-// on at its anchor.
+// entry reached through an alias or a merge key has the place it is written
+// at its anchor.
 
 // A key that is not one of its record's keys, and so is ignored.
 struct UnknownKey {
   uint32_t line;
+  uint32_t column;
   std::string text;
 };
 
 // A null pattern entry, which decoding drops.
 struct DroppedEntry {
   uint32_t line;
+  uint32_t column;
   bool bare;  // written as nothing at all, as a "-" alone on its line is
 };
 
@@ -33,7 +36,7 @@ struct TrackMarks {
   uint32_t instrument = 0;
   uint32_t volume = 0;
   uint32_t pan = 0;
-  std::vector<uint32_t> pattern;  // the line of each kept entry, beat by beat
+  std::vector<TextSpan> pattern;  // where each kept entry is written, beat by beat
   std::vector<DroppedEntry> dropped;
   std::vector<UnknownKey> unknownKeys;
 };
@@ -50,19 +53,11 @@ struct SongMarks {
 std::vector<std::string_view> SongKeys();
 std::vector<std::string_view> TrackKeys();
 
-// One fault of a load that fails, one line of LoadSong's error text: its
-// problem without the "yaml: " and "line N: " around it, and that line
-// (0 when it has none).
-struct LoadFault {
-  uint32_t line = 0;
-  std::string problem;
-};
-
-// A load as a song checker sees it: the song with its marks, or the faults.
+// A load as a song checker sees it: the song with its marks, or why it failed.
 struct MarkedSong {
   std::optional<schema::Song> song;  // empty when the load fails
   SongMarks marks;
-  std::vector<LoadFault> faults;
+  std::optional<LoadFailure> failure;
 };
 
 }  // namespace vorlo::config

@@ -106,7 +106,7 @@ std::optional<NestingFault> FindNestingFault(std::string_view bytes, uint64_t ma
 
   // Past a point where the scan had to stop, the limits are unchecked, so
   // the read must not go on: a scan without memory ends it there and then.
-  const NestingFault outOfMemory{0, std::string(kNotEnoughMemory)};
+  const NestingFault outOfMemory{0, LoadFailure::Whole(std::string(kNotEnoughMemory))};
   std::unique_ptr<yaml_parser_t, ParserDeleter> parser(new yaml_parser_t);
   if (!yaml_parser_initialize(parser.get())) return outOfMemory;
   yaml_parser_set_input_string(parser.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -120,7 +120,8 @@ std::optional<NestingFault> FindNestingFault(std::string_view bytes, uint64_t ma
   // The fault lies in the collection that would be one level too deep, and
   // its line is where that collection starts.
   auto fault = [&](const yaml_mark_t& start) {
-    return NestingFault{start.index, SyntaxFault(YAML_SCANNER_ERROR, start, start, problem.c_str())};
+    return NestingFault{start.index,
+                        LoadFailure::Single(SyntaxFault(YAML_SCANNER_ERROR, start, start, problem.c_str()))};
   };
 
   for (;;) {
@@ -133,14 +134,14 @@ std::optional<NestingFault> FindNestingFault(std::string_view bytes, uint64_t ma
     // A scanner in an error state gives empty tokens for ever; this one has
     // recorded no fault, so none is left to tell but that it could not go on.
     if (token.type == YAML_NO_TOKEN) {
-      return NestingFault{0, SyntaxFault(parser->error, parser->context_mark, parser->problem_mark,
-                                         parser->problem)};
+      return NestingFault{0, LoadFailure::Single(SyntaxFault(parser->error, parser->context_mark,
+                                                             parser->problem_mark, parser->problem))};
     }
     flowWork += static_cast<uint64_t>(flowDepth);
     if (flowWork > maxFlowWork) {
       return NestingFault{token.start_mark.index,
-                          SyntaxFault(YAML_SCANNER_ERROR, token.start_mark, token.start_mark,
-                                      "too much content inside deeply nested flow collections")};
+                          LoadFailure::Single(SyntaxFault(YAML_SCANNER_ERROR, token.start_mark, token.start_mark,
+                                                          "too much content inside deeply nested flow collections"))};
     }
     switch (token.type) {
       case YAML_STREAM_END_TOKEN:

@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "lib/config/load_fault.h"
 
 namespace vorlo::config::detail {
 
@@ -18,8 +19,8 @@ inline constexpr int kMaxNestingDepth = 10000;
 inline constexpr uint64_t kMaxFlowWork = 3'000'000'000;
 
 struct NestingFault {
-  size_t index;      // reader position (characters from the start) of the offending token
-  std::string text;  // the complete error text: "yaml: ..." or "not enough memory"
+  size_t index;         // reader position (characters from the start) of the offending token
+  LoadFailure failure;  // a syntax fault, or lack of memory
 };
 
 // Finds the first point in the first document where block indentation levels

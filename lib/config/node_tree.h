@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lib/config/text_span.h"
+
 namespace vorlo::config::detail {
 
 enum class NodeKind : uint8_t { Scalar, Sequence, Mapping, Alias };
@@ -52,6 +54,9 @@ class Document {
     if (n.kind != NodeKind::Sequence && n.kind != NodeKind::Mapping) return {};
     return std::span<const NodeId>(children_).subspan(n.first, n.count);
   }
+  // Kept only for tools that point into the text; null otherwise.
+  const TextSpan* span(NodeId id) const { return id < spans_.size() ? &spans_[id] : nullptr; }
+  uint32_t column(NodeId id) const { return id < spans_.size() ? spans_[id].column : 0; }
   const Node& aliasTarget(const Node& n) const { return node(n.first); }
   NodeId aliasTargetId(const Node& n) const { return n.first; }
 
@@ -62,6 +67,7 @@ class Document {
   NodeId AddAlias(uint32_t line, std::string_view name, NodeId target);
   void SetChildren(NodeId id, std::span<const NodeId> children);
   void MarkAnchored(NodeId id) { mutableNode(id).anchored = true; }
+  void SetSpan(NodeId id, const TextSpan& span);
 
  private:
   // Nodes are kept in chunks of a fixed capacity, so a growing tree never
@@ -87,6 +93,7 @@ class Document {
   std::vector<NodeId> children_;
   std::string texts_;
   std::vector<TextRange> aliasNames_;
+  std::vector<TextSpan> spans_;
   std::vector<std::string> tags_;
   std::unordered_map<std::string, uint32_t> tagIds_;
 };

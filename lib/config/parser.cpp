@@ -1,6 +1,7 @@
 #include "lib/config/parser.h"
 
 #include "lib/config/song_decoder.h"
+#include "lib/platform/file_error.h"
 #include "lib/platform/fs.h"
 
 namespace vorlo::config {
@@ -8,18 +9,20 @@ namespace vorlo::config {
 Result<schema::Song> LoadSong(const std::string& filename) {
   auto content = platform::ReadFile(filename);
   if (!content.ok()) return content.error();
-  return detail::DecodeSong(content.value());
+  auto song = detail::DecodeSong(content.value());
+  if (!song.ok()) return Error{LoadErrorText(song.error())};
+  return std::move(song.value());
 }
 
 MarkedSong LoadMarkedSong(const std::string& filename, SongText shown) {
   auto content = platform::ReadFile(filename);
   if (!content.ok()) {
-    // A file-operation error reads "op path: reason", the path as given.
-    const std::string& text = content.error().text;
-    const size_t path = text.find(' ') + 1;
+    const Error& error = content.error();
     MarkedSong failed;
-    failed.faults.push_back({0, text.substr(0, path) + Shown(filename, shown) +
-                                    text.substr(path + filename.size())});
+    failed.failure = LoadFailure::Whole(
+        error.operation.empty() ? error.text
+                                : platform::FileError(error.operation, Shown(filename, shown), error.code).text,
+        error.code);
     return failed;
   }
   return detail::DecodeMarkedSong(content.value(), shown);

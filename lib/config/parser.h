@@ -1,8 +1,12 @@
 #pragma once
 
+// Loading a song file: reading it whole and decoding its first YAML document
+// into a Song, for vorlo's run and for the tools that check songs.
+
 #include <string>
 
 #include "lib/config/marked_song.h"
+#include "lib/config/shown_text.h"
 #include "lib/platform/error.h"
 #include "schema/song_schema.h"
 
@@ -15,9 +19,9 @@ namespace vorlo::config {
 Result<schema::Song> LoadSong(const std::string& filename);
 
 // LoadSong for tools that point into the file: the same reading and decoding,
-// giving the song with the lines of its keys and entries, or the faults of
-// LoadSong's error one by one, with the song's text and the path in them
-// shown as `shown` says.
+// giving the song with the places of its keys and entries, or why it failed
+// as data (LoadErrorText gives LoadSong's error text of it), with the song's
+// text and the path in its faults shown as `shown` says.
 MarkedSong LoadMarkedSong(const std::string& filename, SongText shown);
 
 }  // namespace vorlo::config

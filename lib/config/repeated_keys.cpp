@@ -67,8 +67,9 @@ void RepeatedKeys::Report(const Document& doc, const Node& mapping, FaultList& f
     const Node& first = doc.node(entries[2 * i]);
     for (uint32_t j = next_[i]; j != kNone && faults.HasRoom(); j = next_[j]) {
       const Node& again = doc.node(entries[2 * j]);
-      faults.Add(again.line, "mapping key " + platform::Quote(doc.text(again)) +
-                                 " already defined at line " + std::to_string(first.line));
+      faults.Add({again.line, doc.column(entries[2 * j]),
+                  "mapping key " + platform::Quote(doc.text(again)) + " already defined at line " +
+                      std::to_string(first.line)});
       ++reported;
     }
   }

@@ -17,7 +17,7 @@
 #include "lib/config/repeated_keys.h"
 #include "lib/config/scalar_kind.h"
 #include "lib/config/scalar_value.h"
-#include "lib/config/syntax_fault.h"
+#include "lib/config/song_marker.h"
 #include "lib/config/yaml_reader.h"
 
 namespace vorlo::config::detail {
@@ -45,25 +45,9 @@ constexpr uint64_t kMaxAliasedTextBytes = uint64_t{64} << 20;
 class Decoder;
 
 template <typename Record>
-struct MarksFor;
-template <>
-struct MarksFor<schema::Song> {
-  using type = SongMarks;
-};
-template <>
-struct MarksFor<schema::Track> {
-  using type = TrackMarks;
-};
-
-template <typename Record>
-using MarksOfRecord = typename MarksFor<Record>::type;
-
-template <typename Record>
 struct Field {
   std::string_view key;
   void (*decode)(Decoder&, NodeId, Record&);
-  // Where marks keep the line of the field's key, for the fields they follow.
-  uint32_t MarksOfRecord<Record>::*line = nullptr;
 };
 
 template <typename Record, size_t N>
@@ -74,16 +58,12 @@ struct RecordType {
 
 class Decoder {
  public:
-  // `marks`, when given, is filled in as the song is decoded; fault texts show
-  // the song's text as `shown` says.
-  Decoder(const Document& doc, SongText shown, SongMarks* marks = nullptr)
-      : doc_(doc), shown_(shown), songMarks_(marks) {}
+  // `marks`, when given, is told where the parts of the song are met; fault
+  // texts show the song's text as `shown` says.
+  Decoder(const Document& doc, SongText shown, MarkSink* marks = nullptr)
+      : doc_(doc), shown_(shown), marks_(marks) {}
 
-  Result<schema::Song> Run();
-  // Decodes into `song` and returns the text of a fault that stopped the
-  // decoding, if one did; the faults collected are in faults().
-  std::optional<std::string> DecodeInto(schema::Song& song);
-  const FaultList& faults() const { return faults_; }
+  Result<schema::Song, LoadFailure> Run();
 
   bool DecodeText(NodeId id, std::string& out);
   bool DecodeInt(NodeId id, int64_t& out);
@@ -117,12 +97,9 @@ class Decoder {
   void LeaveAlias() { --aliasDepth_; }
 
   ResolvedScalar Resolve(const Node& n) const { return ResolveScalar(doc_, n, shown_); }
-  void TypeFault(const Node& n, std::string_view into);
+  void TypeFault(NodeId id, const Node& n, std::string_view into);
   bool HasRepeatedKeys(NodeId id, const Node& mapping);
   bool IsMergeKey(const Node& key) const;
-  SongMarks* MarksOf(const schema::Song&) const { return songMarks_; }
-  TrackMarks* MarksOf(const schema::Track&) const { return trackMarks_; }
-  void MarkEntry(TrackMarks& marks, NodeId entry, bool kept) const;
 
   // Applies a mapping's own keys to `out` (skipping and marking keys in
   // `seen` when it is given) and returns the value of its "<<" key, if any.
@@ -142,20 +119,16 @@ class Decoder {
   int aliasDepth_ = 0;
   std::unordered_set<NodeId> decoding_;  // anchored collections being decoded
   std::unordered_map<NodeId, RepeatedKeys> repeatedKeys_;
-  SongMarks* songMarks_ = nullptr;
-  TrackMarks* trackMarks_ = nullptr;  // the marks of the track being decoded
+  MarkSink* marks_ = nullptr;
 };
 
 const RecordType<schema::Track, 6> kTrackType{
     "schema.Track",
     {{
         {"name", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeText(v, t.Name); }},
-        {"instrument", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeText(v, t.Instrument); },
-         &TrackMarks::instrument},
-        {"volume", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeFloat(v, t.Volume); },
-         &TrackMarks::volume},
-        {"pan", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeFloat(v, t.Pan); },
-         &TrackMarks::pan},
+        {"instrument", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeText(v, t.Instrument); }},
+        {"volume", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeFloat(v, t.Volume); }},
+        {"pan", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeFloat(v, t.Pan); }},
         {"pattern", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeTextList(v, t.Pattern); }},
         {"loop", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeBool(v, t.Loop); }},
     }}};
@@ -163,30 +136,24 @@ const RecordType<schema::Track, 6> kTrackType{
 const RecordType<schema::Song, 5> kSongType{
     "schema.Song",
     {{
-        {"name", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeText(v, s.Name); }, &SongMarks::name},
-        {"bpm", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.BPM); }, &SongMarks::bpm},
-        {"length", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.Length); },
-         &SongMarks::length},
+        {"name", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeText(v, s.Name); }},
+        {"bpm", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.BPM); }},
+        {"length", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.Length); }},
         {"volume", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeFloat(v, s.Volume); }},
         {"tracks", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeTrackList(v, s.Tracks); }},
     }}};
 
-Result<schema::Song> Decoder::Run() {
+Result<schema::Song, LoadFailure> Decoder::Run() {
   schema::Song song;
-  if (auto stop = DecodeInto(song)) return Error{"yaml: " + *stop};
-  if (!faults_.empty()) return Error{faults_.Text()};
-  return song;
-}
-
-std::optional<std::string> Decoder::DecodeInto(schema::Song& song) {
-  if (!doc_.root) return std::nullopt;
+  if (!doc_.root) return song;
   try {
     CountStep();  // the document itself
     DecodeRecord(*doc_.root, song, kSongType);
-  } catch (const LoadStop& stop) {
-    return stop.text;
+  } catch (LoadStop& stop) {
+    return LoadFailure::Single({0, 0, std::move(stop.text)});
   }
-  return std::nullopt;
+  if (!faults_.empty()) return faults_.Failure();
+  return song;
 }
 
 void Decoder::CountStep() {
@@ -233,7 +200,7 @@ bool Decoder::Visit(NodeId id, Body&& body) {
   return ok;
 }
 
-void Decoder::TypeFault(const Node& n, std::string_view into) {
+void Decoder::TypeFault(NodeId id, const Node& n, std::string_view into) {
   if (!faults_.HasRoom()) {
     faults_.CountHidden(1);
     return;
@@ -254,7 +221,7 @@ void Decoder::TypeFault(const Node& n, std::string_view into) {
   }
   line += " into ";
   line += into;
-  faults_.Add(n.line, std::move(line));
+  faults_.Add({n.line, doc_.column(id), std::move(line)});
 }
 
 bool Decoder::HasRepeatedKeys(NodeId id, const Node& mapping) {
@@ -292,7 +259,7 @@ bool Decoder::DecodeScalarField(NodeId id, std::string_view typeText, Convert&& 
     } else if (n.kind == NodeKind::Mapping && HasRepeatedKeys(target, n)) {
       return false;
     }
-    TypeFault(n, typeText);
+    TypeFault(target, n, typeText);
     return false;
   });
 }
@@ -358,44 +325,24 @@ bool Decoder::DecodeBool(NodeId id, bool& out) {
 }
 
 bool Decoder::DecodeTextList(NodeId id, std::vector<std::string>& out) {
-  TrackMarks* marks = trackMarks_;
-  if (marks != nullptr) {
-    marks->pattern.clear();
-    marks->dropped.clear();
-  }
-  return DecodeList(id, out, "[]string", [this, marks](NodeId entry, std::string& text) {
+  if (marks_ != nullptr) marks_->BeginPattern();
+  return DecodeList(id, out, "[]string", [this](NodeId entry, std::string& text) {
     const bool kept = DecodeText(entry, text);
-    if (marks != nullptr) MarkEntry(*marks, entry, kept);
+    if (marks_ != nullptr) marks_->PatternEntry(entry, kept);
     return kept;
   });
-}
-
-void Decoder::MarkEntry(TrackMarks& marks, NodeId entry, bool kept) const {
-  const Node& written = doc_.node(entry);
-  if (kept) {
-    marks.pattern.push_back(written.line);
-    return;
-  }
-  const bool isAlias = written.kind == NodeKind::Alias;
-  const Node& n = isAlias ? doc_.aliasTarget(written) : written;
-  // An entry left out for anything but null has a fault line of its own.
-  if (n.kind != NodeKind::Scalar || Resolve(n).value.kind != ScalarKind::Null) return;
-  const bool bare = !isAlias && n.style == ScalarStyle::Plain && !doc_.hasTag(n) && doc_.text(n).empty();
-  marks.dropped.push_back({written.line, bare});
 }
 
 bool Decoder::DecodeTrackList(NodeId id, std::vector<schema::Track>& out) {
-  std::vector<TrackMarks> marks;
+  if (marks_ != nullptr) marks_->BeginTracks();
   const bool decoded = DecodeList(id, out, "[]schema.Track", [&](NodeId entry, schema::Track& track) {
-    if (songMarks_ == nullptr) return DecodeRecord(entry, track, kTrackType);
-    trackMarks_ = &marks.emplace_back();
-    trackMarks_->line = doc_.node(entry).line;
+    if (marks_ == nullptr) return DecodeRecord(entry, track, kTrackType);
+    marks_->BeginTrack(entry);
     const bool kept = DecodeRecord(entry, track, kTrackType);
-    trackMarks_ = nullptr;
-    if (!kept) marks.pop_back();
+    marks_->EndTrack(kept);
     return kept;
   });
-  if (songMarks_ != nullptr && decoded) songMarks_->tracks = std::move(marks);
+  if (marks_ != nullptr) marks_->EndTracks(decoded);
   return decoded;
 }
 
@@ -427,7 +374,7 @@ bool Decoder::DecodeList(NodeId id, std::vector<Entry>& out, std::string_view ty
       case NodeKind::Alias:
         break;
     }
-    TypeFault(n, typeText);
+    TypeFault(target, n, typeText);
     return false;
   });
 }
@@ -446,7 +393,7 @@ bool Decoder::DecodeRecord(NodeId id, Record& out, const RecordType<Record, N>& 
       default:
         break;
     }
-    TypeFault(n, type.typeText);
+    TypeFault(target, n, type.typeText);
     return false;
   });
 }
@@ -469,21 +416,21 @@ std::optional<NodeId> Decoder::ApplyKeys(const Node& mapping, Record& out,
     if (seen != nullptr && !seen->insert(name).second) continue;
     size_t field = 0;
     while (field < N && type.fields[field].key != name) ++field;
-    auto* marks = MarksOf(out);
     if (field == N) {
-      if (marks != nullptr) marks->unknownKeys.push_back({key.line, name});
+      if (marks_ != nullptr) marks_->UnknownKey(out, name, entries[i]);
       continue;
     }
     if (done[field]) {
       if (faults_.HasRoom()) {
-        faults_.Add(key.line, "field " + name + " already set in type " + std::string(type.typeText));
+        faults_.Add({key.line, doc_.column(entries[i]),
+                     "field " + name + " already set in type " + std::string(type.typeText)});
       } else {
         faults_.CountHidden(1);
       }
       continue;
     }
     done[field] = true;
-    if (marks != nullptr && type.fields[field].line != nullptr) marks->*type.fields[field].line = key.line;
+    if (marks_ != nullptr) marks_->FieldKey(out, name, entries[i]);
     type.fields[field].decode(*this, entries[i + 1], out);
   }
   return merge;
@@ -558,33 +505,27 @@ std::vector<std::string_view> KeysOf(const RecordType<Record, N>& type) {
 
 }  // namespace
 
-Result<schema::Song> DecodeSong(std::string_view bytes) {
+Result<schema::Song, LoadFailure> DecodeSong(std::string_view bytes) {
   auto doc = ReadDocument(bytes);
-  if (!doc.ok()) return doc.error();
+  if (!doc.ok()) return std::move(doc.error());
   return Decoder(doc.value(), SongText::AsWritten).Run();
 }
 
 MarkedSong DecodeMarkedSong(std::string_view bytes, SongText shown) {
   MarkedSong result;
-  auto doc = ReadDocument(bytes);
+  auto doc = ReadDocument(bytes, NodeSpans::Keep);
   if (!doc.ok()) {
-    result.faults.push_back(SplitLoadError(doc.error().text));
+    result.failure = std::move(doc.error());
     return result;
   }
-  schema::Song song;
-  Decoder decoder(doc.value(), shown, &result.marks);
-  if (auto stop = decoder.DecodeInto(song)) {
-    result.faults.push_back({0, std::move(*stop)});
-  } else if (!decoder.faults().empty()) {
-    for (const FaultList::Fault& fault : decoder.faults().shown()) result.faults.push_back({fault.line, fault.problem});
-    if (std::string hidden = decoder.faults().HiddenLine(); !hidden.empty()) {
-      result.faults.push_back({0, std::move(hidden)});
-    }
+  SongMarker marker(doc.value(), result.marks);
+  auto song = Decoder(doc.value(), shown, &marker).Run();
+  if (song.ok()) {
+    result.song = std::move(song.value());
   } else {
-    result.song = std::move(song);
-    return result;
+    result.failure = std::move(song.error());
+    result.marks = {};
   }
-  result.marks = {};
   return result;
 }
 

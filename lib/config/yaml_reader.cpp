@@ -51,14 +51,19 @@ struct EventDeleter {
   void operator()(yaml_event_t* event) const { yaml_event_delete(event); }
 };
 
+TextSpan SpanOf(const yaml_event_t& event) {
+  return {static_cast<uint32_t>(event.start_mark.line + 1), static_cast<uint32_t>(event.start_mark.column + 1),
+          static_cast<uint32_t>(event.end_mark.line + 1), static_cast<uint32_t>(event.end_mark.column + 1)};
+}
+
 // Builds the tree from the reader's events with an explicit stack of open
 // collections, so nesting depth costs heap, not call stack.
 class TreeBuilder {
  public:
-  explicit TreeBuilder(Document& doc) : doc_(doc) {}
+  TreeBuilder(Document& doc, NodeSpans spans) : doc_(doc), keepSpans_(spans == NodeSpans::Keep) {}
 
-  // Returns an error text for an alias without an earlier anchor.
-  std::optional<std::string> Add(const yaml_event_t& event) {
+  // Returns the fault of an alias without an earlier anchor.
+  std::optional<LoadFault> Add(const yaml_event_t& event) {
     const auto line = static_cast<uint32_t>(event.start_mark.line + 1);
     switch (event.type) {
       case YAML_SCALAR_EVENT: {
@@ -66,26 +71,24 @@ class TreeBuilder {
         std::string_view text(reinterpret_cast<const char*>(s.value), s.length);
         NodeId id = doc_.AddScalar(StyleOf(s.style), line, text, ShortTag(s.tag, NodeKind::Scalar));
         Anchor(s.anchor, id);
-        Attach(id);
+        Attach(id, event);
         break;
       }
       case YAML_SEQUENCE_START_EVENT:
-        Open(NodeKind::Sequence, line, event.data.sequence_start.anchor,
-             event.data.sequence_start.tag);
+        Open(NodeKind::Sequence, event, event.data.sequence_start.anchor, event.data.sequence_start.tag);
         break;
       case YAML_MAPPING_START_EVENT:
-        Open(NodeKind::Mapping, line, event.data.mapping_start.anchor,
-             event.data.mapping_start.tag);
+        Open(NodeKind::Mapping, event, event.data.mapping_start.anchor, event.data.mapping_start.tag);
         break;
       case YAML_SEQUENCE_END_EVENT:
       case YAML_MAPPING_END_EVENT:
-        Close();
+        Close(event);
         break;
       case YAML_ALIAS_EVENT: {
         std::string_view name = View(event.data.alias.anchor);
         auto anchored = anchors_.find(std::string(name));
-        if (anchored == anchors_.end()) return "yaml: unknown anchor '" + std::string(name) + "' referenced";
-        Attach(doc_.AddAlias(line, name, anchored->second));
+        if (anchored == anchors_.end()) return LoadFault{0, 0, "unknown anchor '" + std::string(name) + "' referenced"};
+        Attach(doc_.AddAlias(line, name, anchored->second), event);
         break;
       }
       default:
@@ -107,7 +110,8 @@ class TreeBuilder {
     doc_.MarkAnchored(id);
   }
 
-  void Attach(NodeId id) {
+  void Attach(NodeId id, const yaml_event_t& event) {
+    if (keepSpans_) doc_.SetSpan(id, SpanOf(event));
     if (depth_ == 0) {
       doc_.root = id;
     } else {
@@ -115,10 +119,10 @@ class TreeBuilder {
     }
   }
 
-  void Open(NodeKind kind, uint32_t line, const yaml_char_t* anchor, const yaml_char_t* tag) {
-    NodeId id = doc_.AddCollection(kind, line, ShortTag(tag, kind));
+  void Open(NodeKind kind, const yaml_event_t& event, const yaml_char_t* anchor, const yaml_char_t* tag) {
+    NodeId id = doc_.AddCollection(kind, static_cast<uint32_t>(event.start_mark.line + 1), ShortTag(tag, kind));
     Anchor(anchor, id);
-    Attach(id);
+    Attach(id, event);
     // Levels keep their vectors, so their capacity is reused.
     if (depth_ == open_.size()) open_.emplace_back();
     open_[depth_].id = id;
@@ -126,12 +130,20 @@ class TreeBuilder {
     ++depth_;
   }
 
-  void Close() {
+  void Close(const yaml_event_t& event) {
     --depth_;
-    doc_.SetChildren(open_[depth_].id, open_[depth_].children);
+    const NodeId id = open_[depth_].id;
+    doc_.SetChildren(id, open_[depth_].children);
+    if (keepSpans_) {
+      TextSpan span = *doc_.span(id);
+      span.endLine = static_cast<uint32_t>(event.end_mark.line + 1);
+      span.endColumn = static_cast<uint32_t>(event.end_mark.column + 1);
+      doc_.SetSpan(id, span);
+    }
   }
 
   Document& doc_;
+  const bool keepSpans_;
   std::vector<OpenCollection> open_;
   size_t depth_ = 0;
   std::unordered_map<std::string, NodeId> anchors_;
@@ -139,21 +151,21 @@ class TreeBuilder {
 
 }  // namespace
 
-Result<Document> ReadDocument(std::string_view bytes) {
+Result<Document, LoadFailure> ReadDocument(std::string_view bytes, NodeSpans spans) {
   // The tree keeps 32-bit offsets; its texts never outgrow the input by more
   // than half (UTF-16 becoming UTF-8), and songs are read up to 256 MiB.
-  if (bytes.size() > (size_t{1} << 31)) return Error{"yaml: input too large"};
+  if (bytes.size() > (size_t{1} << 31)) return LoadFailure::Single({0, 0, "input too large"});
   const std::optional<NestingFault> nesting = FindNestingFault(bytes);
 
   std::unique_ptr<yaml_parser_t, ParserDeleter> parser(new yaml_parser_t);
   // The reader's only reason not to start is memory it could not get.
-  if (!yaml_parser_initialize(parser.get())) return Error{std::string(kNotEnoughMemory)};
+  if (!yaml_parser_initialize(parser.get())) return LoadFailure::Whole(std::string(kNotEnoughMemory));
   yaml_parser_set_input_string(parser.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
                                bytes.size());
 
   Document doc;
   doc.Reserve(bytes.size());
-  TreeBuilder builder(doc);
+  TreeBuilder builder(doc, spans);
   for (;;) {
     yaml_event_t event;
     // A reader in an error state gives empty events for ever, so an empty
@@ -163,15 +175,15 @@ Result<Document> ReadDocument(std::string_view bytes) {
       // The token scan met the nesting limit before any fault of the text
       // itself; only a structural fault ahead of that point comes first.
       if (nesting && (p.error != YAML_PARSER_ERROR || p.problem_mark.index >= nesting->index)) {
-        return Error{nesting->text};
+        return nesting->failure;
       }
-      if (p.error == YAML_MEMORY_ERROR) return Error{std::string(kNotEnoughMemory)};
-      return Error{SyntaxFault(p.error, p.context_mark, p.problem_mark, p.problem)};
+      if (p.error == YAML_MEMORY_ERROR) return LoadFailure::Whole(std::string(kNotEnoughMemory));
+      return LoadFailure::Single(SyntaxFault(p.error, p.context_mark, p.problem_mark, p.problem));
     }
     std::unique_ptr<yaml_event_t, EventDeleter> owned(&event);
-    if (nesting && event.start_mark.index >= nesting->index) return Error{nesting->text};
+    if (nesting && event.start_mark.index >= nesting->index) return nesting->failure;
     if (event.type == YAML_DOCUMENT_END_EVENT || event.type == YAML_STREAM_END_EVENT) break;
-    if (auto fault = builder.Add(event)) return Error{*fault};
+    if (auto fault = builder.Add(event)) return LoadFailure::Single(std::move(*fault));
   }
   return doc;
 }

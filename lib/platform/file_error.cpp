@@ -27,7 +27,7 @@ Error FileError(std::string_view op, std::string_view path, int code) {
   std::string text;
   text.reserve(op.size() + path.size() + 32);
   text.append(op).append(" ").append(path).append(": ").append(ErrnoText(code));
-  return Error{std::move(text), code};
+  return Error{std::move(text), code, std::string(op)};
 }
 
 bool IsNotExist(const Error& error) { return error.code == ENOENT; }

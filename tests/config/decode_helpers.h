@@ -12,14 +12,14 @@ namespace vorlo::config::detail {
 // The song a document decodes to; fails the test when it does not decode.
 inline schema::Song MustDecode(std::string_view yaml) {
   auto song = DecodeSong(yaml);
-  EXPECT_TRUE(song.ok()) << song.error().text;
+  EXPECT_TRUE(song.ok()) << LoadErrorText(song.error());
   return song.ok() ? song.value() : schema::Song{};
 }
 
 // The error text a document gives, or "(no error)".
 inline std::string ErrorOf(std::string_view yaml) {
   auto song = DecodeSong(yaml);
-  return song.ok() ? "(no error)" : song.error().text;
+  return song.ok() ? "(no error)" : LoadErrorText(song.error());
 }
 
 }  // namespace vorlo::config::detail

@@ -158,7 +158,7 @@ TEST(YamlRulesTest, EveryRepeatedPairIsReported) {
 TEST(YamlRulesTest, TrackWithRepeatedKeyIsLeftOut) {
   auto song = DecodeSong("tracks:\n- {name: a}\n- {name: b, loop: 1, name: c}\n- {name: d}\n");
   ASSERT_FALSE(song.ok());
-  EXPECT_EQ(song.error().text, Faults({"line 3: mapping key \"name\" already defined at line 3"}));
+  EXPECT_EQ(LoadErrorText(song.error()), Faults({"line 3: mapping key \"name\" already defined at line 3"}));
 }
 
 TEST(YamlRulesTest, RepeatsInUnreadPlacesDoNotCount) {
@@ -353,7 +353,7 @@ TEST(YamlRulesTest, NestingLimitSeesPastBracketsThatCloseNothing) {
   // A thousand levels hold half a million tokens' worth of depth.
   for (const std::string level : {"[']', ", "[\"]\", ", "{'}': ", "[!<]> a, ", "[ # ]\n", "[a,# ]\n"}) {
     const auto refused = FindNestingFault("name: " + Repeat(level, 1000), 100'000);
-    EXPECT_TRUE(refused && refused->text.ends_with("too much content inside deeply nested flow collections"))
+    EXPECT_TRUE(refused && LoadErrorText(refused->failure).ends_with("too much content inside deeply nested flow collections"))
         << level;
   }
   EXPECT_EQ(ErrorOf("name: " + Repeat("[ # ]\n", 10001)), "yaml: line 10001: exceeded max depth of 10000");
@@ -368,7 +368,7 @@ TEST(YamlRulesTest, LongTextDeepInsideBracketsIsRefusedPastTheWorkBound) {
                            std::string(900, ']') + "\n";
   const auto refused = FindNestingFault(yaml, 2'000'000);
   ASSERT_TRUE(refused.has_value());
-  EXPECT_EQ(refused->text, "yaml: line 2: too much content inside deeply nested flow collections");
+  EXPECT_EQ(LoadErrorText(refused->failure), "yaml: line 2: too much content inside deeply nested flow collections");
   EXPECT_GT(refused->index, 14u + 900u) << "the fault lies among the entries";
   EXPECT_EQ(FindNestingFault(yaml, 3'000'000), std::nullopt);
   EXPECT_EQ(ErrorOf(yaml), Faults({"line 2: cannot unmarshal !!seq into string"}));

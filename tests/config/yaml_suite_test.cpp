@@ -58,11 +58,11 @@ TEST(YamlSuiteTest, EveryInputGivesASongOrAnError) {
     if (song.ok()) {
       ++songs;
     } else {
-      EXPECT_TRUE(song.error().text.starts_with("yaml: ")) << song.error().text;
+      EXPECT_TRUE(LoadErrorText(song.error()).starts_with("yaml: ")) << LoadErrorText(song.error());
     }
     if (verdict == "valid" && LibraryAccepts(bytes)) {
       auto tree = ReadDocument(bytes);
-      EXPECT_TRUE(tree.ok()) << tree.error().text;
+      EXPECT_TRUE(tree.ok()) << LoadErrorText(tree.error());
     }
   }
   EXPECT_EQ(inputs, 402);
