@@ -21,7 +21,7 @@ std::string FlowPattern(int beats) {
 void Decode(benchmark::State& state, const std::string& yaml) {
   for (auto _ : state) {
     auto song = vorlo::config::detail::DecodeSong(yaml);
-    if (!song.ok()) state.SkipWithError(song.error().text.c_str());
+    if (!song.ok()) state.SkipWithError("the song does not decode");
     benchmark::DoNotOptimize(song);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(yaml.size()));

@@ -16,11 +16,11 @@ self.onmessage = async ({ data }) => {
   try {
     const vorlo = await instance();
     vorlo.FS.writeFile('song.yaml', data.song);
-    answer = JSON.parse(vorlo.ccall('vorlo_song_summary', 'string', ['string'], ['song.yaml']));
+    [answer] = JSON.parse(vorlo.ccall('vorlo_check_json', 'string', ['string'], ['song.yaml'])).files;
   } catch (error) {
     // A check the machine could not finish starts a fresh instance next time.
     program = null;
-    answer = { ok: false, failed: String(error) };
+    answer = { failed: String(error), diagnostics: [], song: null };
   }
   self.postMessage({ id: data.id, song: data.song, answer, milliseconds: performance.now() - started });
 };

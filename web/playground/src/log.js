@@ -1,22 +1,15 @@
 // Reading vorlo's log: its entries begin with "YYYY/MM/DD HH:MM:SS "; the
 // later lines of an entry carry no date.
 const datePrefix = /^\d{4}\/\d{2}\/\d{2} \d{2}:\d{2}:\d{2} /;
-const faultLine = /^(?:\s+|.*Failed to load song: yaml: )line (\d+):/;
 
-// The log's lines, each with the song line it names when it is a fault line
-// of a failing load (else null), and whether it belongs to a fatal entry.
+// The log's lines, each saying whether it belongs to a fatal entry.
 export function logLines(log, failed) {
   const lines = log.split('\n');
   if (lines.at(-1) === '') lines.pop();
-  let inLoadFault = false;
   let lastEntryStart = -1;
   const result = lines.map((text, index) => {
-    if (datePrefix.test(text)) {
-      lastEntryStart = index;
-      inLoadFault = text.slice(20).startsWith('Failed to load song: ');
-    }
-    const match = inLoadFault ? faultLine.exec(text) : null;
-    return { text, songLine: match ? Number(match[1]) : null, fatal: false };
+    if (datePrefix.test(text)) lastEntryStart = index;
+    return { text, fatal: false };
   });
   // A failed run ends with its one fatal entry.
   if (failed && lastEntryStart >= 0) {

@@ -21,6 +21,7 @@ const renderButton = $('render');
 const download = $('download');
 const player = $('player');
 const logView = $('log');
+const faultList = $('faults');
 const notice = $('notice');
 const status = $('status');
 const examplesMenu = $('examples');
@@ -168,24 +169,31 @@ function minutes(frames) {
 
 function showLog(log, failed) {
   logView.replaceChildren();
-  const faultLines = [];
   for (const line of logLines(log, failed)) {
-    let node;
-    if (line.songLine !== null) {
-      faultLines.push(line.songLine);
-      node = document.createElement('a');
-      node.className = 'fault';
-      node.dataset.line = String(line.songLine);
-      node.title = `Go to line ${line.songLine}`;
-      node.addEventListener('click', () => editor.goToLine(line.songLine));
-    } else {
-      node = document.createElement('span');
-      if (line.fatal) node.className = 'fatal';
-    }
+    const node = document.createElement('span');
+    if (line.fatal) node.className = 'fatal';
     node.textContent = line.text;
     logView.append(node, '\n');
   }
-  editor.markFaultLines(faultLines);
+}
+
+// The errors of the checker's report of the rendered song, each leading to
+// its line, which the editor marks.
+function showFaults(checked) {
+  const faults = (checked?.diagnostics ?? []).filter((d) => d.severity === 'error' && d.line !== null);
+  faultList.replaceChildren(...faults.map(({ line, text }) => {
+    const item = document.createElement('li');
+    const link = document.createElement('a');
+    link.className = 'fault';
+    link.dataset.line = String(line);
+    link.title = `Go to line ${line}`;
+    link.textContent = `line ${line}: ${text}`;
+    link.addEventListener('click', () => editor.goToLine(line));
+    item.append(link);
+    return item;
+  }));
+  faultList.hidden = faults.length === 0;
+  editor.markFaultLines(faults.map(({ line }) => line));
 }
 
 function clearResult() {
@@ -205,12 +213,13 @@ function showPictures() {
 
 function showResult(result) {
   clearResult();
+  showFaults(result.checked);
   if (result.refused) {
     logView.replaceChildren();
-    editor.markFaultLines([]);
+    const { frames } = result.checked.song;
     showNotice(
-      `This song is ${minutes(result.summary.frames)} minutes long ` +
-        `(${result.summary.frames.toLocaleString('en')} frames), more than the browser's memory ` +
+      `This song is ${minutes(frames)} minutes long ` +
+        `(${frames.toLocaleString('en')} frames), more than the browser's memory ` +
         `holds for it: the playground renders at most ${minutes(frameLimit)} minutes ` +
         `(${frameLimit.toLocaleString('en')} frames). Render it with vorlo on the command line.`,
     );
@@ -267,6 +276,7 @@ worker.onmessage = ({ data }) => {
 worker.onerror = (event) => {
   renderButton.disabled = false;
   clearResult();
+  showFaults(null);
   showNotice(`The render stopped: ${event.message || 'the worker failed'}. The song may need more memory than the browser gives this page.`);
   status.textContent = 'Failed';
   renderShown();

@@ -2,7 +2,8 @@
 // Each render runs the command-line program afresh, as `vorlo -input
 // song.yaml -output .` in an empty memory file system, so its log, its
 // checks and its file name are the program's own, and its memory is given
-// back when the render ends.
+// back when the render ends. The checker's report of the song comes first:
+// it tells the song's length and notes, and where its faults lie.
 import createVorlo from './vorlo-web.js';
 import { frameLimit } from './limits.js';
 
@@ -30,8 +31,8 @@ async function render(song) {
   const stderrBytes = [];
   const program = await newProgram(stderrBytes);
   program.FS.writeFile('song.yaml', song);
-  const summary = JSON.parse(program.ccall('vorlo_song_summary', 'string', ['string'], ['song.yaml']));
-  if (summary.ok && summary.frames > frameLimit) return { refused: true, summary };
+  const [checked] = JSON.parse(program.ccall('vorlo_check_json', 'string', ['string'], ['song.yaml'])).files;
+  if (checked.song?.frames > frameLimit) return { refused: true, checked };
 
   let status;
   try {
@@ -39,13 +40,13 @@ async function render(song) {
   } catch (error) {
     // Only a fault of the WebAssembly machine itself lands here; the program
     // reports its own failures, running out of memory among them.
-    return { crashed: String(error), log: new TextDecoder().decode(new Uint8Array(stderrBytes)) };
+    return { crashed: String(error), log: new TextDecoder().decode(new Uint8Array(stderrBytes)), checked };
   }
   const log = new TextDecoder().decode(new Uint8Array(stderrBytes));
   const written = program.FS.readdir('/').filter((name) => name.endsWith('.wav'));
-  if (status !== 0 || written.length !== 1) return { status, log, summary };
+  if (status !== 0 || written.length !== 1) return { status, log, checked };
   const wav = program.FS.readFile(written[0]);
-  return { status, log, summary, fileName: written[0], wav };
+  return { status, log, checked, fileName: written[0], wav };
 }
 
 self.onmessage = async ({ data }) => {

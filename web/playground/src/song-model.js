@@ -37,21 +37,49 @@ export function mapSpans(model, changes) {
   model.diagnostics.forEach(move);
 }
 
-// The model of the page's song summary (pitches only, 0 for a rest).
-export function modelFromSummary(summary) {
-  if (!summary.ok) return { ...emptyModel, tracks: [], diagnostics: [] };
+// The model of the checker's report of one file (the JSON of
+// `vorlo-check -format=json`), for the text it was made of: `offsetOf(line,
+// column)` gives a place of the report as an offset in that text. A
+// suggestion for a pattern entry becomes a fix that replaces the entry.
+export function modelFromReport(file, offsetOf) {
+  const song = file?.song;
+  if (!song) return { ...emptyModel, tracks: [], diagnostics: (file?.diagnostics ?? []).map((d) => diagnosticOf(d, offsetOf)) };
+  const frames = song.frames ?? 0;
+  const diagnostics = file.diagnostics.map((d) => diagnosticOf(d, offsetOf));
+  const tracks = song.tracks.map((track) => ({
+    name: track.name,
+    instrument: track.instrument,
+    loop: track.loop,
+    silent: track.waveform === null,
+    entries: track.pattern.map(({ text, pitch, span }) => {
+      const from = span ? offsetOf(span.line, span.column) : null;
+      const to = span ? offsetOf(span.endLine, span.endColumn) : null;
+      // A warning at the entry says it is no note: it plays by fallback.
+      const warning = from === null ? undefined : diagnostics.find((d) => d.severity === 'warning' && d.from === from);
+      if (warning?.fix) warning.to = to;
+      return { text, pitch, fallback: pitch !== null && warning !== undefined, from, to };
+    }),
+  }));
+  for (const d of diagnostics) if (d.fix && d.to === d.from) d.fix = null;
   return {
     ok: true,
-    beats: summary.beats,
-    frames: summary.frames,
-    secondsPerBeat: summary.beats > 0 ? summary.frames / summary.beats / sampleRate : 0,
-    tracks: summary.tracks.map((track) => ({
-      name: track.name,
-      instrument: track.instrument,
-      loop: track.loop,
-      silent: !waveforms.includes(track.instrument),
-      entries: track.pitches.map((pitch) => ({ text: null, pitch: pitch > 0 ? pitch : null, fallback: false, from: null, to: null })),
-    })),
-    diagnostics: [],
+    beats: song.beats,
+    frames,
+    secondsPerBeat: song.beats > 0 ? frames / song.beats / sampleRate : 0,
+    tracks,
+    diagnostics,
+  };
+}
+
+function diagnosticOf({ severity, line, column, text, suggestion }, offsetOf) {
+  const from = line === null ? 0 : offsetOf(line, column ?? 1);
+  return {
+    severity,
+    line: line ?? 0,
+    column: column ?? 0,
+    message: text,
+    from,
+    to: from,
+    fix: suggestion === null ? null : { label: `Use "${suggestion}"`, text: suggestion },
   };
 }

@@ -164,7 +164,7 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
 
     const log = await logText();
     assert.match(log, /Failed to load song: yaml: unmarshal errors:\n  line 2: cannot unmarshal !!str `fast` into int\n  line 7: cannot unmarshal !!str `left` into float64\n$/);
-    assert.deepEqual(await page.$$eval('#log a.fault', (links) => links.map((link) => link.dataset.line)), ['2', '7']);
+    assert.deepEqual(await page.$$eval('#faults a.fault', (links) => links.map((link) => link.dataset.line)), ['2', '7']);
     assert.deepEqual(await markedLines(), [2, 7]);
     // The fatal entry's first line is styled as fatal; the lines before it
     // are plain and its fault lines are links.
@@ -174,7 +174,7 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     assert.equal(await page.$eval('#download', (link) => link.hidden), true);
 
     // A fault line leads to its line in the editor.
-    await page.click('#log a.fault[data-line="7"]');
+    await page.click('#faults a.fault[data-line="7"]');
     const selected = await page.evaluate(() => getSelection().toString());
     assert.equal(selected, '    pan: left');
 
@@ -186,7 +186,7 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     await page.waitForFunction(() => document.querySelector('.cm-content').textContent.startsWith('name: Broken'));
     await clickRender();
     assert.match(await logText(), /Failed to load song: yaml: line 3: did not find expected '-' indicator\n$/);
-    assert.deepEqual(await page.$$eval('#log a.fault', (links) => links.map((link) => link.dataset.line)), ['3']);
+    assert.deepEqual(await page.$$eval('#faults a.fault', (links) => links.map((link) => link.dataset.line)), ['3']);
     assert.deepEqual(await markedLines(), [3]);
   });
 

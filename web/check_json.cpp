@@ -1,0 +1,17 @@
+// The checker for the playground page: the same JSON report that
+// `vorlo-check -format=json` prints, for one song file in the module's file
+// system.
+
+#include <string>
+
+#include "cmd/vorlo-check/json_report.h"
+#include "cmd/vorlo-check/song_check.h"
+
+// The report of the song file at `path`, valid until the next call.
+extern "C" const char* vorlo_check_json(const char* path) {
+  static std::string json;
+  vorlo::check::JsonReport report;
+  report.Add(path, vorlo::check::CheckSong(path));
+  json = report.Text();
+  return json.c_str();
+}
