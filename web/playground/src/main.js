@@ -11,7 +11,7 @@ import { MixView } from './mix-view.js';
 import { PianoRoll } from './piano-roll.js';
 import { followPlayer } from './playhead.js';
 import { setUpHelp, setUpPresentation } from './page-modes.js';
-import { beatAt, emptyModel, entryIndexAt, mapSpans, modelFromSummary } from './song-model.js';
+import { beatAt, emptyModel, entryIndexAt, mapSpans, modelFromReport } from './song-model.js';
 import { trackColour } from './theme.js';
 import { drawTones } from './tone-view.js';
 import { wavSamples } from './wav.js';
@@ -53,7 +53,7 @@ const address = songAddress({
 
 const checker = createChecker(({ song, answer, milliseconds }) => {
   if (song !== editor.text()) return;  // typed on since; that text's check follows
-  showModel(modelFromSummary(answer));
+  showModel(modelFromReport(answer, editor.offsetOf));
   document.body.dataset.checked = String(++checks);
   $('checker').dataset.milliseconds = milliseconds.toFixed(1);
 });

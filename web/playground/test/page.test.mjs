@@ -166,10 +166,11 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     assert.match(log, /Failed to load song: yaml: unmarshal errors:\n  line 2: cannot unmarshal !!str `fast` into int\n  line 7: cannot unmarshal !!str `left` into float64\n$/);
     assert.deepEqual(await page.$$eval('#faults a.fault', (links) => links.map((link) => link.dataset.line)), ['2', '7']);
     assert.deepEqual(await markedLines(), [2, 7]);
-    // The fatal entry's first line is styled as fatal; the lines before it
-    // are plain and its fault lines are links.
-    assert.deepEqual(await page.$$eval('#log > *', (lines) => lines.map((line) => line.className)),
-      ['', 'fatal', 'fault', 'fault']);
+    // The fatal entry is styled as fatal, its first line and the fault
+    // lines after it; the lines before it are plain. The log is text only:
+    // the links are the report's, above.
+    assert.deepEqual(await page.$$eval('#log > *', (lines) => lines.map((line) => `${line.tagName} ${line.className}`)),
+      ['SPAN ', 'SPAN fatal', 'SPAN fatal', 'SPAN fatal']);
     assert.equal(await page.$eval('#player', (player) => player.hidden), true);
     assert.equal(await page.$eval('#download', (link) => link.hidden), true);
 
@@ -275,6 +276,20 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     const wider = await rollKeys();
     assert.equal(wider.split('-')[0], names[0]);
     assert.equal(wider.split('-')[1], 'C#7');
+  });
+
+  test("the checker's report lists a typo with its line, and its suggestion fixes the entry in place", async () => {
+    const song = 'name: Typo\nbpm: 120\nlength: 1\ntracks:\n  - name: lead\n    instrument: sine\n' +
+      '    volume: 0.5\n    pattern: [C4, g4, E4]  # the second note\n';
+    await open(linkTo(server.url, song));
+    await page.waitForFunction(() => document.body.dataset.checked);
+    const items = () => page.$$eval('#diagnostics li', (list) => list.map((item) => item.textContent));
+    const [item, ...others] = await items();
+    assert.deepEqual(others, []);
+    assert.match(item, /^Line 8warning: pattern entry "g4" is neither a rest nor a note: it plays 440 Hz; did you mean "G4"\?Use "G4"$/);
+    await checked(() => page.click('#diagnostics li button.fix'));
+    assert.equal(await editorText(), song.replace('g4', 'G4'));
+    assert.deepEqual(await items(), []);
   });
 
   test('the tone view draws the four waveforms differently', async () => {
