@@ -102,7 +102,8 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
 
   test('an example picked from the menu renders to its golden bytes, heard and seen', async () => {
     await open(server.url);
-    await page.select('#examples', 'waveforms.yaml');
+    // The roll draws the checker's answer, which may come after the render.
+    await checked(() => page.select('#examples', 'waveforms.yaml'));
     await clickRender();
 
     const log = await logText();
