@@ -16,7 +16,7 @@ struct Error {
   int code = 0;
   // The operation word of a failed file operation ("open", "read"...), so the
   // text can be made again with the path shown otherwise; empty for others.
-  std::string operation;
+  std::string operation = {};
 };
 
 // The error text of any step that ran out of memory.
