@@ -84,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string text = vorlo::config::LoadErrorText(song.error());
   if (vorlo::config::LoadErrorText(*marked.failure) != text) std::abort();
+  // Reading past the faults keeps marks that fit what it read.
+  if (marked.pastFaults) CheckMarks(*marked.pastFaults, marked.marks);
 
   // No file is read, so every failure is a decoding fault.
   if (!text.starts_with("yaml: ")) std::abort();

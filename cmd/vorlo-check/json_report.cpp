@@ -18,7 +18,7 @@ json Place(uint32_t value) { return value == 0 ? json(nullptr) : json(value); }
 
 json DiagnosticJson(const Diagnostic& diagnostic) {
   return {
-      {"severity", diagnostic.severity == Diagnostic::Severity::Error ? "error" : "warning"},
+      {"severity", SeverityWord(diagnostic.severity)},
       {"line", Place(diagnostic.line)},
       {"column", Place(diagnostic.column)},
       {"text", diagnostic.text},

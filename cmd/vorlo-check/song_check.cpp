@@ -85,22 +85,26 @@ std::string MoreLikeIt(uint64_t more) {
 
 class SongChecker {
  public:
-  SongChecker(const schema::Song& song, const SongMarks& marks)
-      : song_(song), marks_(marks), beats_(song.CalculateTotalLength()) {}
+  // `loaded` is false for what decoding read past load faults: its values
+  // may be left out, so only its keys, instruments and notes are told of.
+  SongChecker(const schema::Song& song, const SongMarks& marks, bool loaded)
+      : song_(song), marks_(marks), loaded_(loaded), beats_(song.CalculateTotalLength()) {}
 
   std::vector<Diagnostic> Run() {
     const double samplesPerBeat = audio::SamplesPerBeat(song_.BPM, audio::SampleRate);
     bool refused = false;
-    audio::FindRefusals(song_, samplesPerBeat, [&](const audio::Refusal& refusal) {
-      found_.push_back(Diagnostic::Error(RefusalLine(refusal), refusal.text));
-      refused = true;
-      return true;
-    });
+    if (loaded_) {
+      audio::FindRefusals(song_, samplesPerBeat, [&](const audio::Refusal& refusal) {
+        found_.push_back(Diagnostic::Error(RefusalLine(refusal), refusal.text));
+        refused = true;
+        return true;
+      });
+    }
     const size_t errors = found_.size();
 
     UnknownKeys(marks_.unknownKeys, "the song", songKeys_, trackKeys_, "a track");
     // A song that cannot render has no frames to speak of.
-    const bool sounds = !refused && FramesOrWarn(samplesPerBeat);
+    const bool sounds = loaded_ && !refused && FramesOrWarn(samplesPerBeat);
     for (size_t i = 0; i < song_.Tracks.size(); ++i) {
       const TrackMarks& marks = i < marks_.tracks.size() ? marks_.tracks[i] : noMarks_;
       CheckTrack(song_.Tracks[i], marks, sounds);
@@ -175,7 +179,7 @@ class SongChecker {
     if (audio::waveformNamed(track.Instrument) == audio::Waveform::none) {
       if (marks.instrument == 0) {
         Warn(marks.line, "the track has no instrument: it is silent");
-      } else {
+      } else if (loaded_ || !track.Instrument.empty()) {  // else a fault line tells of it
         std::string text = "instrument " + Quote(track.Instrument) +
                            " is not sine, square, saw or triangle: the track is silent";
         const auto meant = NearMiss(track.Instrument, audio::instrumentNames);
@@ -236,6 +240,7 @@ class SongChecker {
 
   const schema::Song& song_;
   const SongMarks& marks_;
+  const bool loaded_;
   const TrackMarks noMarks_;
   const std::vector<std::string_view> songKeys_ = config::SongKeys();
   const std::vector<std::string_view> trackKeys_ = config::TrackKeys();
@@ -246,10 +251,51 @@ class SongChecker {
   std::unordered_set<LineAndText, LineAndTextHash> warned_;
 };
 
-std::vector<Diagnostic> LoadDiagnostics(const config::LoadFailure& failure) {
+// How to write a value of the wrong kind, where the fix is plain.
+std::optional<std::string> HowToWrite(const config::WrongValue& value) {
+  const bool scalar = value.tag != "!!seq" && value.tag != "!!map";
+  if (value.into == "[]string" && scalar) {
+    std::vector<std::string_view> words;
+    for (size_t at = 0; at < value.text.size();) {
+      const size_t start = value.text.find_first_not_of(" ,\t\n", at);
+      if (start == std::string::npos) break;
+      const size_t end = std::min(value.text.find_first_of(" ,\t\n", start), value.text.size());
+      words.push_back(std::string_view(value.text).substr(start, end - start));
+      at = end;
+    }
+    if (words.empty()) return std::nullopt;
+    std::string list = "a pattern is a list: [";
+    for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : ", ") + std::string(words[i]);
+    return list + "]";
+  }
+  if (value.tag == "!!str" && (value.into == "int" || value.into == "float64") &&
+      (value.asPlain == "!!int" || value.asPlain == "!!float")) {
+    return "numbers are written without quotes";
+  }
+  if (value.tag == "!!str" && value.into == "bool" && value.asPlain == "!!bool") {
+    return "true and false are written without quotes";
+  }
+  if (value.tag == "!!map" && value.into == "[]schema.Track") {
+    return "tracks is a list: begin each track with \"- \"";
+  }
+  return std::nullopt;
+}
+
+// The load's faults, each type fault followed by a note on how to write its
+// value where the fix is plain. The marks tell of type faults in the order
+// of their lines.
+std::vector<Diagnostic> LoadDiagnostics(const config::LoadFailure& failure, const SongMarks& marks) {
   std::vector<Diagnostic> faults;
+  size_t wrong = 0;
   for (const config::LoadFault& fault : failure.faults) {
     faults.push_back(Diagnostic::Error(fault.line, fault.problem, fault.column));
+    if (failure.kind != config::LoadFailure::Kind::Collected || !fault.problem.starts_with("cannot unmarshal ") ||
+        wrong >= marks.wrongValues.size()) {
+      continue;
+    }
+    const config::WrongValue& value = marks.wrongValues[wrong++];
+    if (value.line != fault.line || value.column != fault.column) continue;
+    if (auto note = HowToWrite(value)) faults.push_back(Diagnostic::Note(fault.line, std::move(*note), fault.column));
   }
   if (failure.hidden != 0) faults.push_back(Diagnostic::Error(0, config::HiddenFaultsText(failure.hidden)));
   return faults;
@@ -258,7 +304,13 @@ std::vector<Diagnostic> LoadDiagnostics(const config::LoadFailure& failure) {
 }  // namespace
 
 std::vector<Diagnostic> DiagnosticsOf(const config::MarkedSong& loaded) {
-  return loaded.song ? SongChecker(*loaded.song, loaded.marks).Run() : LoadDiagnostics(*loaded.failure);
+  if (loaded.song) return SongChecker(*loaded.song, loaded.marks, true).Run();
+  std::vector<Diagnostic> found = LoadDiagnostics(*loaded.failure, loaded.marks);
+  if (loaded.pastFaults) {
+    std::vector<Diagnostic> warnings = SongChecker(*loaded.pastFaults, loaded.marks, false).Run();
+    found.insert(found.end(), std::make_move_iterator(warnings.begin()), std::make_move_iterator(warnings.end()));
+  }
+  return found;
 }
 
 SongReport CheckSong(const std::string& path) {

@@ -31,6 +31,10 @@ class MarkSink {
   // A pattern of the track being decoded, entry by entry.
   virtual void BeginPattern() = 0;
   virtual void PatternEntry(NodeId entry, bool kept) = 0;
+
+  // A value of the wrong kind for a field of type text `into`, as a shown
+  // fault line reports it.
+  virtual void WrongValue(NodeId value, std::string_view into) = 0;
 };
 
 }  // namespace vorlo::config::detail

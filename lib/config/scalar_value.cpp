@@ -1,11 +1,25 @@
 #include "lib/config/scalar_value.h"
 
+#include <utility>
+
 #include "lib/config/base64.h"
 #include "lib/config/load_stop.h"
 
 namespace vorlo::config::detail {
+namespace {
 
-ResolvedScalar ResolveScalar(const Document& doc, const Node& n, SongText shown) {
+// The scalar `s` as text after the fault `text`, or the fault thrown.
+ResolvedScalar Stopped(ResolvedScalar s, std::string text, std::string* stop) {
+  if (stop == nullptr) throw LoadStop{std::move(text)};
+  *stop = std::move(text);
+  s.value = {};
+  s.decoded.reset();
+  return s;
+}
+
+}  // namespace
+
+ResolvedScalar ResolveScalar(const Document& doc, const Node& n, SongText shown, std::string* stop) {
   ResolvedScalar s;
   s.nodeText = doc.text(n);
   const std::string_view tag = doc.tag(n);
@@ -16,7 +30,7 @@ ResolvedScalar ResolveScalar(const Document& doc, const Node& n, SongText shown)
   }
   if (tag == "!!binary") {
     s.decoded = DecodeBase64(s.nodeText);
-    if (!s.decoded) throw LoadStop{"!!binary value contains invalid base64 data"};
+    if (!s.decoded) return Stopped(std::move(s), "!!binary value contains invalid base64 data", stop);
     return s;
   }
   if (tag == "!!int" || tag == "!!float" || tag == "!!bool" || tag == "!!null" ||
@@ -30,8 +44,9 @@ ResolvedScalar ResolveScalar(const Document& doc, const Node& n, SongText shown)
       s.value.kind = ScalarKind::Float;
       return s;
     }
-    throw LoadStop{"cannot decode " + std::string(kind) + " `" + Shown(s.nodeText, shown) + "` as a " +
-                   std::string(tag)};
+    std::string fault = "cannot decode " + std::string(kind) + " `" + Shown(s.nodeText, shown) + "` as a " +
+                        std::string(tag);
+    return Stopped(std::move(s), std::move(fault), stop);
   }
   return s;  // any other tag leaves the scalar as text
 }

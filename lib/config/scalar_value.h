@@ -22,10 +22,12 @@ struct ResolvedScalar {
 
 // Quoted, block and "!!str" scalars are text; plain ones are classified; a
 // core-schema tag must match the text's kind ("!!float" also takes an
-// integer); "!!binary" is decoded; any other tag leaves text. Throws LoadStop
-// for a text that does not fit its tag (showing the text as `shown` says) or
-// bad base64.
-ResolvedScalar ResolveScalar(const Document& doc, const Node& scalar, SongText shown);
+// integer); "!!binary" is decoded; any other tag leaves text. A text that
+// does not fit its tag (showing the text as `shown` says), or bad base64, is
+// a fault that stops the load: thrown as LoadStop, or, given `stop`, kept
+// there with the scalar left as text.
+ResolvedScalar ResolveScalar(const Document& doc, const Node& scalar, SongText shown,
+                             std::string* stop = nullptr);
 
 // The kind tag a fault line shows for a node: its explicit tag, else
 // "!!seq", "!!map", "!!str" for quoted and block scalars, "!!merge" for a

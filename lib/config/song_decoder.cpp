@@ -58,12 +58,19 @@ struct RecordType {
 
 class Decoder {
  public:
-  // `marks`, when given, is told where the parts of the song are met; fault
-  // texts show the song's text as `shown` says.
+  // `marks`, when given, is told where the parts of the song are met, and
+  // decoding reads past a fault that stops the load: the fault is kept (the
+  // first one is the load's error) and what it is about left out, so that a
+  // tool can still tell of the rest of the document. Fault texts show the
+  // song's text as `shown` says.
   Decoder(const Document& doc, SongText shown, MarkSink* marks = nullptr)
       : doc_(doc), shown_(shown), marks_(marks) {}
 
   Result<schema::Song, LoadFailure> Run();
+  // Decodes into `song` and gives the load's failure, if it fails. After a
+  // failure `song` holds what decoding read past the faults, unless excessive
+  // aliasing cut it short (`whole` false).
+  std::optional<LoadFailure> DecodeInto(schema::Song& song, bool& whole);
 
   bool DecodeText(NodeId id, std::string& out);
   bool DecodeInt(NodeId id, int64_t& out);
@@ -92,11 +99,15 @@ class Decoder {
   // collection marked as being decoded meanwhile.
   template <typename Body>
   bool DecodeNode(NodeId id, const Node& n, Body&& body);
-  void CheckOutsideItsValue(const Node& alias) const;
-  void EnterAlias(const Node& alias);
+  // Whether `alias` lies inside its own anchored value, which would then hold
+  // itself without end; a fault that stops the load if so.
+  bool InsideItsValue(const Node& alias);
+  void EnterAlias() { ++aliasDepth_; }
   void LeaveAlias() { --aliasDepth_; }
+  // A fault that stops the load: thrown, or with marks kept to read past it.
+  void Stop(std::string text);
 
-  ResolvedScalar Resolve(const Node& n) const { return ResolveScalar(doc_, n, shown_); }
+  ResolvedScalar Resolve(const Node& n);
   void TypeFault(NodeId id, const Node& n, std::string_view into);
   bool HasRepeatedKeys(NodeId id, const Node& mapping);
   bool IsMergeKey(const Node& key) const;
@@ -120,6 +131,7 @@ class Decoder {
   std::unordered_set<NodeId> decoding_;  // anchored collections being decoded
   std::unordered_map<NodeId, RepeatedKeys> repeatedKeys_;
   MarkSink* marks_ = nullptr;
+  std::optional<std::string> stop_;  // the first fault read past
 };
 
 const RecordType<schema::Track, 6> kTrackType{
@@ -145,15 +157,36 @@ const RecordType<schema::Song, 5> kSongType{
 
 Result<schema::Song, LoadFailure> Decoder::Run() {
   schema::Song song;
-  if (!doc_.root) return song;
+  bool whole = true;
+  if (auto failure = DecodeInto(song, whole)) return std::move(*failure);
+  return song;
+}
+
+std::optional<LoadFailure> Decoder::DecodeInto(schema::Song& song, bool& whole) {
+  if (!doc_.root) return std::nullopt;
   try {
     CountStep();  // the document itself
     DecodeRecord(*doc_.root, song, kSongType);
   } catch (LoadStop& stop) {
-    return LoadFailure::Single({0, 0, std::move(stop.text)});
+    whole = false;
+    return LoadFailure::Single({0, 0, stop_ ? std::move(*stop_) : std::move(stop.text)});
   }
+  if (stop_) return LoadFailure::Single({0, 0, std::move(*stop_)});
   if (!faults_.empty()) return faults_.Failure();
-  return song;
+  return std::nullopt;
+}
+
+void Decoder::Stop(std::string text) {
+  if (marks_ == nullptr) throw LoadStop{std::move(text)};
+  if (!stop_) stop_ = std::move(text);
+}
+
+ResolvedScalar Decoder::Resolve(const Node& n) {
+  if (marks_ == nullptr) return ResolveScalar(doc_, n, shown_);
+  std::string stop;
+  ResolvedScalar s = ResolveScalar(doc_, n, shown_, &stop);
+  if (!stop.empty()) Stop(std::move(stop));
+  return s;
 }
 
 void Decoder::CountStep() {
@@ -166,16 +199,11 @@ void Decoder::CountStep() {
 }
 
 // An alias met while its anchored value is still being decoded lies inside
-// that value, which would then hold itself without end.
-void Decoder::CheckOutsideItsValue(const Node& alias) const {
-  if (decoding_.contains(doc_.aliasTargetId(alias))) {
-    throw LoadStop{"anchor '" + std::string(doc_.text(alias)) + "' value contains itself"};
-  }
-}
-
-void Decoder::EnterAlias(const Node& alias) {
-  CheckOutsideItsValue(alias);
-  ++aliasDepth_;
+// that value.
+bool Decoder::InsideItsValue(const Node& alias) {
+  if (!decoding_.contains(doc_.aliasTargetId(alias))) return false;
+  Stop("anchor '" + std::string(doc_.text(alias)) + "' value contains itself");
+  return true;
 }
 
 template <typename Body>
@@ -192,7 +220,8 @@ bool Decoder::Visit(NodeId id, Body&& body) {
   CountStep();
   const Node& n = doc_.node(id);
   if (n.kind != NodeKind::Alias) return DecodeNode(id, n, body);
-  EnterAlias(n);
+  if (InsideItsValue(n)) return false;
+  EnterAlias();
   CountStep();
   const NodeId target = doc_.aliasTargetId(n);
   const bool ok = DecodeNode(target, doc_.node(target), body);
@@ -222,6 +251,7 @@ void Decoder::TypeFault(NodeId id, const Node& n, std::string_view into) {
   line += " into ";
   line += into;
   faults_.Add({n.line, doc_.column(id), std::move(line)});
+  if (marks_ != nullptr) marks_->WrongValue(id, into);
 }
 
 bool Decoder::HasRepeatedKeys(NodeId id, const Node& mapping) {
@@ -476,15 +506,18 @@ void Decoder::ApplyMapping(const Node& mapping, Record& out, const RecordType<Re
       for (size_t i = entries.size(); i-- > 0;) work.emplace_back(Step::MergeEntry, entries[i]);
       continue;
     }
-    if (n.kind == NodeKind::Alias) CheckOutsideItsValue(n);
+    if (n.kind == NodeKind::Alias && InsideItsValue(n)) continue;
     const bool isMapping = n.kind == NodeKind::Mapping ||
                            (n.kind == NodeKind::Alias && doc_.aliasTarget(n).kind == NodeKind::Mapping);
-    if (!isMapping) throw LoadStop{std::string(kMergeFault)};
+    if (!isMapping) {
+      Stop(std::string(kMergeFault));
+      continue;
+    }
 
     CountStep();
     NodeId target = id;
     if (n.kind == NodeKind::Alias) {
-      EnterAlias(n);
+      EnterAlias();
       CountStep();
       target = doc_.aliasTargetId(n);
     }
@@ -519,11 +552,14 @@ MarkedSong DecodeMarkedSong(std::string_view bytes, SongText shown) {
     return result;
   }
   SongMarker marker(doc.value(), result.marks);
-  auto song = Decoder(doc.value(), shown, &marker).Run();
-  if (song.ok()) {
-    result.song = std::move(song.value());
+  schema::Song song;
+  bool whole = true;
+  result.failure = Decoder(doc.value(), shown, &marker).DecodeInto(song, whole);
+  if (!result.failure) {
+    result.song = std::move(song);
+  } else if (whole) {
+    result.pastFaults = std::move(song);
   } else {
-    result.failure = std::move(song.error());
     result.marks = {};
   }
   return result;

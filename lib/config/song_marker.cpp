@@ -67,9 +67,24 @@ void SongMarker::PatternEntry(NodeId entry, bool kept) {
   const bool isAlias = written.kind == NodeKind::Alias;
   const Node& n = isAlias ? doc_.aliasTarget(written) : written;
   // An entry left out for anything but null has a fault line of its own.
-  if (n.kind != NodeKind::Scalar || ResolveScalar(doc_, n, SongText::AsWritten).value.kind != ScalarKind::Null) return;
+  // A fault of its tag was told when the decoder met it.
+  std::string tagFault;
+  if (n.kind != NodeKind::Scalar ||
+      ResolveScalar(doc_, n, SongText::AsWritten, &tagFault).value.kind != ScalarKind::Null) {
+    return;
+  }
   const bool bare = !isAlias && n.style == ScalarStyle::Plain && !doc_.hasTag(n) && doc_.text(n).empty();
   track_->dropped.push_back({written.line, doc_.column(entry), bare});
+}
+
+void SongMarker::WrongValue(NodeId value, std::string_view into) {
+  const Node& n = doc_.node(value);
+  config::WrongValue wrong{n.line, doc_.column(value), std::string(into), std::string(FaultTag(doc_, n)), {}, {}};
+  if (n.kind == NodeKind::Scalar) {
+    wrong.text = doc_.text(n);
+    wrong.asPlain = KindTag(ClassifyPlain(wrong.text).kind);
+  }
+  marks_.wrongValues.push_back(std::move(wrong));
 }
 
 }  // namespace vorlo::config::detail

@@ -24,6 +24,7 @@ class SongMarker final : public MarkSink {
   void EndTracks(bool decoded) override;
   void BeginPattern() override;
   void PatternEntry(NodeId entry, bool kept) override;
+  void WrongValue(NodeId value, std::string_view into) override;
 
  private:
   config::UnknownKey Unknown(std::string_view name, NodeId key) const;

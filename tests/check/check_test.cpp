@@ -207,13 +207,59 @@ const SongCase kSongs[] = {
      "FILE:4: warning: instrument \"sin\" is not sine, square, saw or triangle: the track is silent; "
      "did you mean \"sine\"?\n",
      1},
-    // Each line of a fault list is a diagnostic of its own; a load fault
-    // leaves no warnings.
+    // Each line of a fault list is a diagnostic of its own, with a note where
+    // the fix is plain; the rest of the song is still read for warnings.
     {"TypeFaults",
      "bpm: '120'\nlength: 2\nBPM: 3\ntracks:\n  - pan: x\n    loop: 1\n",
      "FILE:1: error: cannot unmarshal !!str `120` into int\n"
+     "FILE:1: note: numbers are written without quotes\n"
      "FILE:5: error: cannot unmarshal !!str `x` into float64\n"
-     "FILE:6: error: cannot unmarshal !!int `1` into bool\n",
+     "FILE:6: error: cannot unmarshal !!int `1` into bool\n"
+     "FILE:3: warning: unknown key \"BPM\" in the song is ignored; did you mean \"bpm\"?\n"
+     "FILE:5: warning: the track has no instrument: it is silent\n",
+     1},
+    {"NotesOnHowToWriteAValue",
+     "bpm: 120\nvolume: \"0.5\"\nlength: fast\ntracks:\n  - instrument: sine\n    loop: 'true'\n"
+     "    pattern: \"C4, E4,G4   .\"\n  - instrument: saw\n    pattern: ''\n    volume: [1]\n"
+     "  - instrument: square\n    pattern: {C4: 1}\n",
+     "FILE:2: error: cannot unmarshal !!str `0.5` into float64\n"
+     "FILE:2: note: numbers are written without quotes\n"
+     "FILE:3: error: cannot unmarshal !!str `fast` into int\n"
+     "FILE:6: error: cannot unmarshal !!str `true` into bool\n"
+     "FILE:6: note: true and false are written without quotes\n"
+     "FILE:7: error: cannot unmarshal !!str `C4, E4,...` into []string\n"
+     "FILE:7: note: a pattern is a list: [C4, E4, G4, .]\n"
+     "FILE:9: error: cannot unmarshal !!str `` into []string\n"
+     "FILE:10: error: cannot unmarshal !!seq into float64\n"
+     "FILE:12: error: cannot unmarshal !!map into []string\n",
+     1},
+    {"TracksWrittenAsAMapping", "bpm: 120\nlength: 1\ntracks:\n  instrument: sine\n  pattern: [C4]\n",
+     "FILE:4: error: cannot unmarshal !!map into []schema.Track\n"
+     "FILE:4: note: tracks is a list: begin each track with \"- \"\n",
+     1},
+    // A fault that stops vorlo's load is its one error, and the checker reads
+    // on past it; the fault lines it discards give no notes.
+    {"ReadsPastABadMerge",
+     "bpm: '120'\ntracks:\n  - instrument: sinus\n    <<: 5\n    pattern: [c4]\n  - colour: red\n",
+     "FILE: error: map merge requires map or sequence of maps as the value\n"
+     "FILE:3: warning: instrument \"sinus\" is not sine, square, saw or triangle: the track is silent\n"
+     "FILE:5: warning: pattern entry \"c4\" is neither a rest nor a note: it plays 440 Hz; did you mean "
+     "\"C4\"?\n"
+     "FILE:6: warning: unknown key \"colour\" in a track is ignored\n"
+     "FILE:6: warning: the track has no instrument: it is silent\n",
+     1},
+    {"ReadsPastATagThatDoesNotFit",
+     "bpm: !!int abc\nBpm: 1\ntracks:\n  - instrument: !!float sine\n    pattern: [!!binary '%', H2]\n",
+     "FILE: error: cannot decode !!str `abc` as a !!int\n"
+     "FILE:2: warning: unknown key \"Bpm\" in the song is ignored; did you mean \"bpm\"?\n"
+     "FILE:5: warning: pattern entry \"%\" is neither a rest nor a note: it plays 440 Hz\n"
+     "FILE:5: warning: pattern entry \"H2\" is neither a rest nor a note: it plays 440 Hz; did you mean "
+     "\"B2\"?\n",
+     1},
+    {"ReadsPastAnAnchorThatHoldsItself",
+     "bpm: 120\ntracks: &all\n  - instrument: sine\n    colour: red\n  - *all\n",
+     "FILE: error: anchor 'all' value contains itself\n"
+     "FILE:4: warning: unknown key \"colour\" in a track is ignored\n",
      1},
     {"RepeatedKey", "bpm: 120\nlength: 1\nbpm: 90\n",
      "FILE:3: error: mapping key \"bpm\" already defined at line 1\n", 1},
