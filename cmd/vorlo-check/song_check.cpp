@@ -251,32 +251,37 @@ class SongChecker {
   std::unordered_set<LineAndText, LineAndTextHash> warned_;
 };
 
-// How to write a value of the wrong kind, where the fix is plain.
-std::optional<std::string> HowToWrite(const config::WrongValue& value) {
+// How to write a value of the wrong kind, where the fix is plain: the note,
+// with the value written so as its suggestion where there is one.
+std::optional<Diagnostic> HowToWrite(const config::WrongValue& value) {
+  const auto note = [&](std::string text, std::optional<std::string> written) {
+    Diagnostic d = Diagnostic::Note(value.line, std::move(text), value.column);
+    d.suggestion = std::move(written);
+    return d;
+  };
   const bool scalar = value.tag != "!!seq" && value.tag != "!!map";
   if (value.into == "[]string" && scalar) {
-    std::vector<std::string_view> words;
+    std::string list;
     for (size_t at = 0; at < value.text.size();) {
       const size_t start = value.text.find_first_not_of(" ,\t\n", at);
       if (start == std::string::npos) break;
       const size_t end = std::min(value.text.find_first_of(" ,\t\n", start), value.text.size());
-      words.push_back(std::string_view(value.text).substr(start, end - start));
+      list += (list.empty() ? "[" : ", ") + value.text.substr(start, end - start);
       at = end;
     }
-    if (words.empty()) return std::nullopt;
-    std::string list = "a pattern is a list: [";
-    for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : ", ") + std::string(words[i]);
-    return list + "]";
+    if (list.empty()) return std::nullopt;
+    list += "]";
+    return note("a pattern is a list: " + list, list);
   }
   if (value.tag == "!!str" && (value.into == "int" || value.into == "float64") &&
       (value.asPlain == "!!int" || value.asPlain == "!!float")) {
-    return "numbers are written without quotes";
+    return note("numbers are written without quotes", value.text);
   }
   if (value.tag == "!!str" && value.into == "bool" && value.asPlain == "!!bool") {
-    return "true and false are written without quotes";
+    return note("true and false are written without quotes", value.text);
   }
   if (value.tag == "!!map" && value.into == "[]schema.Track") {
-    return "tracks is a list: begin each track with \"- \"";
+    return note("tracks is a list: begin each track with \"- \"", std::nullopt);
   }
   return std::nullopt;
 }
@@ -295,7 +300,7 @@ std::vector<Diagnostic> LoadDiagnostics(const config::LoadFailure& failure, cons
     }
     const config::WrongValue& value = marks.wrongValues[wrong++];
     if (value.line != fault.line || value.column != fault.column) continue;
-    if (auto note = HowToWrite(value)) faults.push_back(Diagnostic::Note(fault.line, std::move(*note), fault.column));
+    if (auto note = HowToWrite(value)) faults.push_back(std::move(*note));
   }
   if (failure.hidden != 0) faults.push_back(Diagnostic::Error(0, config::HiddenFaultsText(failure.hidden)));
   return faults;

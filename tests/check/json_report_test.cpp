@@ -109,6 +109,15 @@ const PlaceCase kPlaces[] = {
      "instrument \"sawtooth\"", 4, nullptr, "saw"},
     {"TypeFault", "name: x\nbpm: '120'\n", "cannot unmarshal !!str `120` into int", 2, "'120'", nullptr},
     {"RepeatedKey", "bpm: 1\nlength: 1\nbpm: 2\n", "mapping key \"bpm\" already defined", 3, "bpm: 2", nullptr},
+    {"WordOfAnotherTool", "tempo: 120\nlength: 1\n", "unknown key \"tempo\"", 1, "tempo", "bpm"},
+    {"MidiNumber", "bpm: 120\nlength: 1\ntracks:\n  - {instrument: sine, volume: 1, pattern: [60]}\n",
+     "pattern entry \"60\"", 4, "60]", "C4"},
+    // A note points where its error does and suggests the value written so.
+    {"PatternAsOneText", "bpm: 120\ntracks:\n  - pattern: C4 E4\n", "a pattern is a list", 3, "C4 E4",
+     "[C4, E4]"},
+    {"QuotedNumber", "bpm: \"120\"\n", "numbers are written without quotes", 1, "\"120\"", "120"},
+    {"QuotedBoolean", "tracks:\n  - loop: 'true'\n", "true and false are written without quotes", 2, "'true'",
+     "true"},
     // Faults found while splitting the text know their column; faults in
     // its structure are shown one line early, where no column applies.
     {"TabIndentation", "name: x\ntracks:\n\t- C4\n", "found character that cannot start any token", 3, "\t",
