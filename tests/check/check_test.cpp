@@ -296,6 +296,25 @@ TEST_P(SongDiagnostics, AreExactlyThese) {
 INSTANTIATE_TEST_SUITE_P(Songs, SongDiagnostics, ::testing::ValuesIn(kSongs),
                          [](const ::testing::TestParamInfo<SongCase>& info) { return info.param.name; });
 
+// The run shown in docs/checking-songs.md is the checker's real output for
+// the song shown above it.
+TEST(CheckRun, GivesTheDocumentedRun) {
+  const std::string page = testing::ReadWholeFile(SourcePath("docs/checking-songs.md"));
+  const std::string command = "$ vorlo-check first-try.yaml\n";
+  const size_t run = page.find(command);
+  ASSERT_NE(run, std::string::npos);
+  const size_t song = page.rfind("```yaml\n", run);
+  ASSERT_NE(song, std::string::npos);
+  const size_t songEnd = page.find("```\n", song + 8);
+  const size_t output = run + command.size();
+  TempDir dir;
+  dir.WriteFile("first-try.yaml", page.substr(song + 8, songEnd - song - 8));
+  std::vector<std::string> argv{"vorlo-check", "first-try.yaml"};
+  const auto result = testing::RunProgram(VORLO_CHECK_BINARY, argv, testing::InDirectory(dir.path()));
+  EXPECT_EQ(result.standardOutput, page.substr(output, page.find("```\n", output) - output));
+  EXPECT_EQ(result.exitStatus, 1);
+}
+
 TEST(CheckRun, FindsNothingInTheExamples) {
   std::vector<std::string> examples;
   for (const auto& entry : std::filesystem::directory_iterator(SourcePath("examples"))) {
