@@ -6,10 +6,15 @@ _vorlo_check()
     _init_completion -n = || return
 
     # vorlo-check reads options up to the first other word or "--" and
-    # stops at -h; every word after those is a song file.
-    local i options=1
+    # stops at -h; every word after those is a song file. The word after
+    # -format is its value.
+    local i options=1 option=
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
+            -format | --format)
+                ((i == cword - 1)) && option=${words[i]}
+                ((i++))
+                ;;
             -h | --h | -h=* | --h=*) return ;;
             -- | [!-]* | -)
                 options=
@@ -18,10 +23,22 @@ _vorlo_check()
         esac
     done
 
+    # A value may follow its option after "=", as in -format=json.
+    if [[ $options && $cur == -?*=* ]]; then
+        option=${cur%%=*}
+        cur=${cur#*=}
+    fi
+    case $option in
+        -format | --format)
+            COMPREPLY=($(compgen -W "text json" -- "$cur"))
+            return
+            ;;
+    esac
+
     if [[ $options && $cur == -* ]]; then
         local dashes=-
         [[ $cur == --* ]] && dashes=--
-        COMPREPLY=($(compgen -W "${dashes}help ${dashes}strict" -- "$cur"))
+        COMPREPLY=($(compgen -W "${dashes}format ${dashes}help ${dashes}strict" -- "$cur"))
         return
     fi
     _filedir '@(yaml|yml)'
