@@ -91,7 +91,8 @@ export function createEditor(parent, { onRender, onChange }) {
       view.dispatch(setDiagnostics(view.state, diagnostics.map((diagnostic) => ({
         from: diagnostic.from,
         to: diagnostic.to,
-        severity: diagnostic.severity,
+        // The editor's lint knows a note as "info".
+        severity: diagnostic.severity === 'note' ? 'info' : diagnostic.severity,
         message: diagnostic.message,
         actions: diagnostic.fix ? [{ name: diagnostic.fix.label, apply: () => applyFix(diagnostic) }] : [],
       }))));

@@ -43,7 +43,7 @@ export function mapSpans(model, changes) {
 // suggestion for a pattern entry becomes a fix that replaces the entry.
 export function modelFromReport(file, offsetOf) {
   const song = file?.song;
-  if (!song) return { ...emptyModel, tracks: [], diagnostics: (file?.diagnostics ?? []).map((d) => diagnosticOf(d, offsetOf)) };
+  if (!song) return { ...emptyModel, tracks: [], diagnostics: withoutPlacelessFixes((file?.diagnostics ?? []).map((d) => diagnosticOf(d, offsetOf))) };
   const frames = song.frames ?? 0;
   const diagnostics = file.diagnostics.map((d) => diagnosticOf(d, offsetOf));
   const tracks = song.tracks.map((track) => ({
@@ -60,7 +60,7 @@ export function modelFromReport(file, offsetOf) {
       return { text, pitch, fallback: pitch !== null && warning !== undefined, from, to };
     }),
   }));
-  for (const d of diagnostics) if (d.fix && d.to === d.from) d.fix = null;
+  withoutPlacelessFixes(diagnostics);
   return {
     ok: true,
     beats: song.beats,
@@ -69,6 +69,13 @@ export function modelFromReport(file, offsetOf) {
     tracks,
     diagnostics,
   };
+}
+
+// A fix replaces what a diagnostic spans; one that spans nothing (a note on
+// how to write a value) is told, not applied.
+function withoutPlacelessFixes(diagnostics) {
+  for (const d of diagnostics) if (d.fix && d.to === d.from) d.fix = null;
+  return diagnostics;
 }
 
 function diagnosticOf({ severity, line, column, text, suggestion }, offsetOf) {
