@@ -14,9 +14,11 @@ namespace vorlo::check {
 struct SongReport {
   config::MarkedSong loaded;  // the song with its marks, or why it did not load
   // Everything to say about the song. A song that fails to load gives its
-  // load faults alone. One that loads gives, first, each reason the renderer
-  // would refuse it, in the renderer's order; then warnings of what would
-  // play otherwise than it reads, by line.
+  // load faults, each type fault with a note on how to write its value where
+  // that is plain, then warnings of the keys, instruments and notes of what
+  // decoding read past them, by line. One that loads gives, first, each
+  // reason the renderer would refuse it, in the renderer's order; then
+  // warnings of what would play otherwise than it reads, by line.
   std::vector<Diagnostic> diagnostics;
   // The name of the WAV file vorlo would write, for a song it would render,
   // and the line of the song's name (0 when it has none).
