@@ -15,7 +15,8 @@ namespace {
 std::string Usage(const std::string& program, const platform::FlagSet& flags) {
   return "Usage: " + program + " [-strict] FILE...\n"
          "Checks song files as vorlo reads them, without rendering, and prints one\n"
-         "diagnostic a line: FILE:LINE: error: TEXT or FILE:LINE: warning: TEXT.\n"
+         "diagnostic a line: FILE:LINE: error: TEXT or FILE:LINE: warning: TEXT; a\n"
+         "note, FILE:LINE: note: TEXT, tells under an error how to write the value.\n"
          "Errors are what vorlo would refuse; warnings are what it would play other\n"
          "than the song reads (a misspelt key, an unknown instrument, a note it\n"
          "cannot read). With -format=json it prints one JSON document instead: each\n"
