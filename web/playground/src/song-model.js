@@ -37,56 +37,98 @@ export function mapSpans(model, changes) {
   model.diagnostics.forEach(move);
 }
 
-// The model of the checker's report of one file (the JSON of
-// `vorlo-check -format=json`), for the text it was made of: `offsetOf(line,
-// column)` gives a place of the report as an offset in that text. A
-// suggestion for a pattern entry becomes a fix that replaces the entry.
-export function modelFromReport(file, offsetOf) {
-  const song = file?.song;
-  if (!song) return { ...emptyModel, tracks: [], diagnostics: withoutPlacelessFixes((file?.diagnostics ?? []).map((d) => diagnosticOf(d, offsetOf))) };
-  const frames = song.frames ?? 0;
-  const diagnostics = file.diagnostics.map((d) => diagnosticOf(d, offsetOf));
-  const tracks = song.tracks.map((track) => ({
-    name: track.name,
-    instrument: track.instrument,
-    loop: track.loop,
-    silent: track.waveform === null,
-    entries: track.pattern.map(({ text, pitch, span }) => {
-      const from = span ? offsetOf(span.line, span.column) : null;
-      const to = span ? offsetOf(span.endLine, span.endColumn) : null;
-      // A warning at the entry says it is no note: it plays by fallback.
-      const warning = from === null ? undefined : diagnostics.find((d) => d.severity === 'warning' && d.from === from);
-      if (warning?.fix) warning.to = to;
-      return { text, pitch, fallback: pitch !== null && warning !== undefined, from, to };
-    }),
-  }));
-  withoutPlacelessFixes(diagnostics);
+// The end (exclusive) of the YAML scalar that starts at `start` of `line`:
+// a quoted one up to its closing quote, a plain one up to what ends it in a
+// key or a flow list (": ", ",", "]", "}", " #") or the line's end.
+export function scalarEnd(line, start) {
+  const quote = line[start];
+  if (quote === '"' || quote === "'") {
+    for (let i = start + 1; i < line.length; ++i) {
+      if (quote === '"' && line[i] === '\\') ++i;
+      else if (line[i] === quote && quote === "'" && line[i + 1] === "'") ++i;
+      else if (line[i] === quote) return i + 1;
+    }
+    return line.length;
+  }
+  let end = start;
+  for (; end < line.length; ++end) {
+    const c = line[end];
+    if (c === ',' || c === ']' || c === '}') break;
+    if (c === ':' && (end + 1 === line.length || line[end + 1] === ' ')) break;
+    if (c === '#' && line[end - 1] === ' ') break;
+  }
+  while (end > start && line[end - 1] === ' ') --end;
+  return end;
+}
+
+// The model of the checker's report on one file. `text` is the text it
+// checked; `offsetOf(line, column)` turns its places into offsets of it.
+export function modelFromReport(report, text, offsetOf) {
+  const file = report.files[0];
+  const lines = text.split('\n');
+  const diagnostics = file.diagnostics.map((diagnostic) => {
+    const line = diagnostic.line ?? 0;
+    const lineText = lines[line - 1] ?? '';
+    let from = null;
+    let to = null;
+    if (line > 0) {
+      // With a column: the key or value that starts there. Without one: the
+      // line, or with a suggestion the value it has for its key.
+      const lineStart = offsetOf(line, 1);
+      let start = diagnostic.column ? offsetOf(line, diagnostic.column) - lineStart : 0;
+      if (!diagnostic.column && diagnostic.suggestion !== null) {
+        const value = /^[^:#]*:\s+/.exec(lineText);
+        if (value) start = value[0].length;
+      }
+      const end = diagnostic.column || diagnostic.suggestion !== null ? scalarEnd(lineText, start) : lineText.length;
+      from = lineStart + start;
+      to = lineStart + Math.min(lineText.length, Math.max(start + 1, end));
+    }
+    const fix = diagnostic.suggestion === null ? null : { label: `Change to ${diagnostic.suggestion}`, text: diagnostic.suggestion };
+    return { severity: diagnostic.severity, line, column: diagnostic.column ?? 0, message: diagnostic.text, fix, from, to };
+  });
+  const song = file.song;
+  if (!song) return { ...emptyModel, tracks: [], diagnostics };
+  // A note the checker warns about where it starts, at 440 Hz, is one it
+  // cannot read.
+  const warned = new Set(diagnostics.filter((d) => d.severity === 'warning' && d.column > 0).map((d) => `${d.line}:${d.column}`));
   return {
     ok: true,
-    beats: song.beats,
-    frames,
-    secondsPerBeat: song.beats > 0 ? frames / song.beats / sampleRate : 0,
-    tracks,
+    beats: Math.max(0, song.beats),
+    frames: song.frames ?? 0,
+    secondsPerBeat: song.tempo > 0 ? 60 / song.tempo : 0,
+    tracks: song.tracks.map((track) => ({
+      name: track.name,
+      instrument: track.instrument,
+      loop: track.loop,
+      silent: track.waveform === null,
+      entries: track.pattern.map(({ text: entryText, pitch, span }) => ({
+        text: entryText,
+        pitch,
+        fallback: pitch === 440 && span !== null && warned.has(`${span.line}:${span.column}`),
+        from: span ? offsetOf(span.line, span.column) : null,
+        to: span ? offsetOf(span.endLine, span.endColumn) : null,
+      })),
+    })),
     diagnostics,
   };
 }
 
-// A fix replaces what a diagnostic spans; one that spans nothing (a note on
-// how to write a value) is told, not applied.
-function withoutPlacelessFixes(diagnostics) {
-  for (const d of diagnostics) if (d.fix && d.to === d.from) d.fix = null;
-  return diagnostics;
-}
-
-function diagnosticOf({ severity, line, column, text, suggestion }, offsetOf) {
-  const from = line === null ? 0 : offsetOf(line, column ?? 1);
+// The model of the page's song summary (pitches only, 0 for a rest).
+export function modelFromSummary(summary) {
+  if (!summary.ok) return { ...emptyModel, tracks: [], diagnostics: [] };
   return {
-    severity,
-    line: line ?? 0,
-    column: column ?? 0,
-    message: text,
-    from,
-    to: from,
-    fix: suggestion === null ? null : { label: `Use "${suggestion}"`, text: suggestion },
+    ok: true,
+    beats: summary.beats,
+    frames: summary.frames,
+    secondsPerBeat: summary.beats > 0 ? summary.frames / summary.beats / sampleRate : 0,
+    tracks: summary.tracks.map((track) => ({
+      name: track.name,
+      instrument: track.instrument,
+      loop: track.loop,
+      silent: !waveforms.includes(track.instrument),
+      entries: track.pitches.map((pitch) => ({ text: null, pitch: pitch > 0 ? pitch : null, fallback: false, from: null, to: null })),
+    })),
+    diagnostics: [],
   };
 }

@@ -1,0 +1,106 @@
+// The page's song model without a browser: where the checker's places land
+// in the editor's text, which notes are marked, how spans follow edits,
+// and the roll's key range.
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { ChangeSet, Text } from '@codemirror/state';
+import { mapSpans, modelFromReport, scalarEnd } from '../src/song-model.js';
+import { widenRange } from '../src/piano-roll.js';
+import { keyName } from '../src/note-names.js';
+
+describe('scalarEnd', () => {
+  const cases = [
+    ['plain value', '    instrument: piano', 16, 21],
+    ['key before its colon', '  bmp: 120', 2, 5],
+    ['flow entry before a comma', '[c2, ., G, .]', 1, 3],
+    ['flow entry before the bracket', '[c2, ., G]', 8, 9],
+    ['trailing spaces and a comment', 'name: a b   # c', 6, 9],
+    ['single quotes with a doubled quote', "[c2, 'a''b', G]", 5, 11],
+    ['double quotes with an escaped quote', '["a\\"b", G]', 1, 7],
+  ];
+  for (const [name, line, start, end] of cases) {
+    test(name, () => assert.equal(scalarEnd(line, start), end));
+  }
+});
+
+// Offsets of a text as the editor counts them (UTF-16), from lines and
+// columns in characters as the checker counts them.
+const offsets = (text) => (line, column) => {
+  const lines = text.split('\n');
+  const before = lines.slice(0, line - 1).reduce((sum, l) => sum + l.length + 1, 0);
+  return before + [...lines[line - 1]].slice(0, column - 1).join('').length;
+};
+
+describe('modelFromReport', () => {
+  const text = 'name: "🎵 Typo"\nbpm: 120\nlength: 1\ntrackz: 1\ntracks:\n  - name: 🎹\n' +
+    '    instrument: sin\n    pattern: [c2, ., G, A4]  # 🎵 [c2]\n';
+  const entry = (t, pitch, line, column, length) =>
+    ({ text: t, pitch, span: { line, column, endLine: line, endColumn: column + length } });
+  const report = {
+    files: [{
+      file: 'song.yaml',
+      diagnostics: [
+        { severity: 'warning', line: 4, column: 1, text: 'unknown key "trackz"', suggestion: 'tracks' },
+        { severity: 'warning', line: 7, column: null, text: 'instrument "sin"', suggestion: 'sine' },
+        { severity: 'warning', line: 8, column: 15, text: 'pattern entry "c2"', suggestion: 'C2' },
+        { severity: 'warning', line: 8, column: 22, text: 'pattern entry "G"', suggestion: 'G4' },
+        { severity: 'error', line: 3, column: null, text: 'a whole line', suggestion: null },
+      ],
+      song: {
+        name: '🎵 Typo', tempo: 120, bars: 1, beats: 4, frames: 88200,
+        tracks: [{
+          name: '🎹', instrument: 'sin', waveform: null, loop: false,
+          pattern: [entry('c2', 440, 8, 15, 2), entry('.', null, 8, 19, 1), entry('G', 440, 8, 22, 1),
+            entry('A4', 440, 8, 25, 2)],
+        }],
+      },
+    }],
+  };
+  const model = modelFromReport(report, text, offsets(text));
+  const at = ({ from, to }) => text.slice(from, to);
+
+  test('each fix covers what its suggestion replaces, a line without one the line', () => {
+    assert.deepEqual(model.diagnostics.map((d) => [at(d), d.fix?.text ?? null]),
+      [['trackz', 'tracks'], ['sin', 'sine'], ['c2', 'C2'], ['G', 'G4'], ['length: 1', null]]);
+  });
+
+  test('entries sit at their text, the unreadable ones are marked, the silent track too', () => {
+    const [track] = model.tracks;
+    assert.deepEqual(track.entries.map((e) => [at(e), e.fallback]),
+      [['c2', true], ['.', false], ['G', true], ['A4', false]]);
+    assert.equal(track.silent, true);
+    assert.equal(model.secondsPerBeat, 0.5);
+  });
+
+  test('spans follow edits: text typed beside an entry stays outside it, a replaced entry holds its new text', () => {
+    const moved = modelFromReport(report, text, offsets(text));
+    const doc = Text.of(text.split('\n'));
+    const [c2, , g] = moved.tracks[0].entries;
+    const changes = ChangeSet.of([
+      { from: 0, insert: '# first\n' },
+      { from: c2.to, insert: ', D4' },
+      { from: g.from, to: g.to, insert: 'G#4' },
+    ], doc.length);
+    mapSpans(moved, changes);
+    const edited = changes.apply(doc).toString();
+    assert.deepEqual(moved.tracks[0].entries.map((e) => edited.slice(e.from, e.to)), ['c2', '.', 'G#4', 'A4']);
+  });
+});
+
+describe('widenRange', () => {
+  const names = (range) => `${keyName(range.low)}-${keyName(range.high)}`;
+  const start = widenRange(null, [60, 64, 67, 72]);
+
+  test('a new song takes its notes with a key to spare, at least an octave and a half', () => {
+    assert.equal(names(start), 'A3-D#5');
+    assert.equal(names(widenRange(null, [40, 90])), 'D#2-G6');
+  });
+  test('notes moving within the range leave it as it was', () => {
+    assert.deepEqual(widenRange(start, [62, 65, 69]), start);
+    assert.deepEqual(widenRange(start, []), start);
+  });
+  test('a note outside widens that side only, never past the notes a pattern can name', () => {
+    assert.equal(names(widenRange(start, [60, 96])), 'A3-C#7');
+    assert.equal(names(widenRange(start, [12, 131])), 'C0-B9');
+  });
+});
