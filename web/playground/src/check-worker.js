@@ -1,6 +1,6 @@
 // Checks songs off the page's thread as the user types: one instance of
-// vorlo's WebAssembly build, kept between checks, reads each text as vorlo
-// would and answers with what the page draws and marks.
+// vorlo's WebAssembly build, kept between checks, answers with the
+// checker's report (the diagnostics and the song as vorlo renders it).
 import createVorlo from './vorlo-web.js';
 
 let program = null;
@@ -20,7 +20,7 @@ self.onmessage = async ({ data }) => {
   } catch (error) {
     // A check the machine could not finish starts a fresh instance next time.
     program = null;
-    answer = { failed: String(error), diagnostics: [], song: null };
+    answer = { diagnostics: [{ severity: 'error', line: null, column: null, text: `the check stopped: ${error}`, suggestion: null }], song: null };
   }
   self.postMessage({ id: data.id, song: data.song, answer, milliseconds: performance.now() - started });
 };

@@ -88,7 +88,8 @@ export function createEditor(parent, { onRender, onChange }) {
     },
     // `diagnostics`: {from, to, severity, message, fix: {label, text} or null}.
     showDiagnostics(diagnostics, applyFix) {
-      view.dispatch(setDiagnostics(view.state, diagnostics.map((diagnostic) => ({
+      const placed = diagnostics.filter(({ from }) => from !== null);
+      view.dispatch(setDiagnostics(view.state, placed.map((diagnostic) => ({
         from: diagnostic.from,
         to: diagnostic.to,
         // The editor's lint knows a note as "info".

@@ -53,7 +53,7 @@ const address = songAddress({
 
 const checker = createChecker(({ song, answer, milliseconds }) => {
   if (song !== editor.text()) return;  // typed on since; that text's check follows
-  showModel(modelFromReport(answer, editor.offsetOf));
+  showModel(modelFromReport(answer, song, editor.offsetOf));
   document.body.dataset.checked = String(++checks);
   $('checker').dataset.milliseconds = milliseconds.toFixed(1);
 });
@@ -101,7 +101,6 @@ function editFromRoll({ track, index, text, key }) {
   entry.text = text;
   entry.pitch = text === '.' ? null : 440 * 2 ** ((key - 69) / 12);
   entry.fallback = false;
-  entry.to = entry.from + text.length;
   roll.setModel(model);
 }
 

@@ -93,7 +93,10 @@ export class PianoRoll {
     const header = Math.round(fontSize * 2.6);
     this.geometry = { row, beat: beatWidth, keyboard, header };
     const rows = this.range.high - this.range.low + 1;
+    // Where the cells are: the key range, and the keyboard's width, the
+    // header's height, a row's height and a beat's width in CSS pixels.
     this.canvas.dataset.keys = `${keyName(this.range.low)}-${keyName(this.range.high)}`;
+    this.canvas.dataset.grid = [keyboard, header, row, beatWidth].join(' ');
     this.canvas.style.height = `${header + rows * row}px`;
     this.view.setContentWidth(keyboard + this.model.beats * beatWidth);
     this.draw();

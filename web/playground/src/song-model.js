@@ -2,9 +2,6 @@
 // each with its text, its pitch and where it stands in the editor's text,
 // and the checker's diagnostics. Built from the checker's answer for one
 // exact text; edits move the spans along until the next answer arrives.
-import { sampleRate } from './limits.js';
-
-export const waveforms = ['sine', 'square', 'saw', 'triangle'];
 
 export const emptyModel = Object.freeze({ ok: false, beats: 0, frames: 0, secondsPerBeat: 0, tracks: [], diagnostics: [] });
 
@@ -61,10 +58,10 @@ export function scalarEnd(line, start) {
   return end;
 }
 
-// The model of the checker's report on one file. `text` is the text it
-// checked; `offsetOf(line, column)` turns its places into offsets of it.
-export function modelFromReport(report, text, offsetOf) {
-  const file = report.files[0];
+// The model of the checker's report on one file (an entry of the "files"
+// of `vorlo-check -format=json`). `text` is the text it checked;
+// `offsetOf(line, column)` turns its places into offsets of it.
+export function modelFromReport(file, text, offsetOf) {
   const lines = text.split('\n');
   const diagnostics = file.diagnostics.map((diagnostic) => {
     const line = diagnostic.line ?? 0;
@@ -84,7 +81,10 @@ export function modelFromReport(report, text, offsetOf) {
       from = lineStart + start;
       to = lineStart + Math.min(lineText.length, Math.max(start + 1, end));
     }
-    const fix = diagnostic.suggestion === null ? null : { label: `Change to ${diagnostic.suggestion}`, text: diagnostic.suggestion };
+    // A note says how to write a value of the wrong kind; it is told, not
+    // applied, since its value may reach past the line it points at.
+    const fix = diagnostic.suggestion === null || diagnostic.severity === 'note' ? null
+      : { label: `Use "${diagnostic.suggestion}"`, text: diagnostic.suggestion };
     return { severity: diagnostic.severity, line, column: diagnostic.column ?? 0, message: diagnostic.text, fix, from, to };
   });
   const song = file.song;
@@ -114,21 +114,3 @@ export function modelFromReport(report, text, offsetOf) {
   };
 }
 
-// The model of the page's song summary (pitches only, 0 for a rest).
-export function modelFromSummary(summary) {
-  if (!summary.ok) return { ...emptyModel, tracks: [], diagnostics: [] };
-  return {
-    ok: true,
-    beats: summary.beats,
-    frames: summary.frames,
-    secondsPerBeat: summary.beats > 0 ? summary.frames / summary.beats / sampleRate : 0,
-    tracks: summary.tracks.map((track) => ({
-      name: track.name,
-      instrument: track.instrument,
-      loop: track.loop,
-      silent: !waveforms.includes(track.instrument),
-      entries: track.pitches.map((pitch) => ({ text: null, pitch: pitch > 0 ? pitch : null, fallback: false, from: null, to: null })),
-    })),
-    diagnostics: [],
-  };
-}

@@ -256,6 +256,8 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     await page.$eval('#player', (player) => { player.pause(); player.currentTime = 3.1; });
     await page.waitForFunction(() => document.body.dataset.playheadBeat === '6');
     assert.equal(await page.$eval('#piano-roll', (roll) => roll.dataset.playhead), '6.200');
+    // The entries sounding at beat 7: the lead's G4 and the bass's G2.
+    assert.deepEqual(await page.$$eval('.cm-sounding', (marks) => marks.map((mark) => mark.textContent)), ['G4', 'G2']);
     await shot('playhead-sought');
   });
 
@@ -317,6 +319,93 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     });
     assert.equal(new Set(rows).size, rows.length, 'every track looks different');
     await shot('tones');
+  });
+
+  const diagnosticItems = () => page.$$eval('#diagnostics li', (items) => items.map((item) => ({
+    line: item.querySelector('.go').textContent,
+    text: item.querySelector('.text').textContent,
+    fix: item.querySelector('.fix')?.textContent ?? null,
+  })));
+
+  test('the typo song shows its warnings with their lines as it is typed, and a fix corrects the text', async () => {
+    const typo = 'name: Typo\nbpm: 120\nlength: 1\ntracks:\n  - name: lead\n    instrument: piano\n' +
+      '    volume: 0.5\n    pattern: [c2, ., G, .]  # two typos\n';
+    await open(linkTo(server.url, 'name: Start\n'));
+    await page.waitForFunction(() => document.body.dataset.checked);
+    await typeSong(typo);
+    const items = await diagnosticItems();
+    assert.deepEqual(items.map(({ line, fix }) => [line, fix]),
+      [['Line 6', null], ['Line 8', 'Use "C2"'], ['Line 8', 'Use "G4"']]);
+    assert.match(items[0].text, /^warning: instrument "piano" is not sine, square, saw or triangle: the track is silent$/);
+    assert.match(items[1].text, /"c2" is neither a rest nor a note: it plays 440 Hz; did you mean "C2"\?$/);
+    assert.equal(await logText(), '', 'no render was needed');
+    // Marked in the editor where each one points.
+    assert.deepEqual(await page.$$eval('.cm-lintRange', (marks) => marks.map((mark) => mark.textContent)),
+      ['    instrument: piano', 'c2', 'G']);
+    assert.match(await page.$eval('#track-legend', (legend) => legend.textContent), /lead \(piano, silent: "piano" is no instrument\)/);
+    await shot('typo-warnings');
+
+    await page.click('#diagnostics li:nth-child(2) .go');
+    assert.equal(await page.evaluate(() => getSelection().anchorNode.parentElement.closest('.cm-line').textContent),
+      '    pattern: [c2, ., G, .]  # two typos');
+    await checked(() => page.click('#diagnostics li:nth-child(2) .fix'));
+    assert.equal(await editorText(), typo.replace('[c2,', '[C2,'));
+    await checked(() => page.click('#diagnostics li:nth-child(2) .fix'));
+    assert.equal(await editorText(), typo.replace('[c2, ., G,', '[C2, ., G4,'));
+    assert.deepEqual((await diagnosticItems()).map(({ line }) => line), ['Line 6']);
+    await shot('typo-fixed');
+  });
+
+  // Clicks the middle of the roll's cell at `beat` (from 0) and `key`.
+  async function clickCell(beat, keyName) {
+    const names = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
+    const keyOf = (name) => names.indexOf(name.slice(0, -1)) + 12 * (Number(name.at(-1)) + 1);
+    const { box, grid, keys, scroll } = await page.$eval('#piano-roll', (roll) => ({
+      box: roll.getBoundingClientRect().toJSON(), grid: roll.dataset.grid, keys: roll.dataset.keys,
+      scroll: roll.parentElement.scrollLeft,
+    }));
+    const [keyboard, header, row, width] = grid.split(' ').map(Number);
+    const high = keyOf(keys.split('-')[1]);
+    await checked(() => page.mouse.click(box.x + keyboard + (beat + 0.5) * width - scroll,
+      box.y + header + (high - keyOf(keyName) + 0.5) * row));
+  }
+
+  test('a click on the roll changes exactly one entry, undoably, and the render is the native program\'s', async () => {
+    await open(server.url);
+    await page.select('#examples', 'song.yaml');
+    await page.waitForFunction(() => document.querySelector('#track-legend').textContent.includes('bass'));
+    const original = await editorText();
+    const keys = await rollKeys();
+
+    await clickCell(3, 'A4');  // the lead's rest at beat 4 becomes A4
+    const once = await editorText();
+    assert.equal(once, original.replace('[C4, E4, G4, ., C5', '[C4, E4, G4, A4, C5'));
+    await clickCell(0, 'C4');  // the lead's C4 becomes a rest
+    assert.equal(await editorText(), once.replace('[C4, E4, G4, A4', '[., E4, G4, A4'));
+    // The bass, chosen, by the keyboard alone: its G2 (beat 3) becomes a rest.
+    await page.click('#track-legend input[value="1"]');
+    await page.focus('#piano-roll');
+    const cursor = () => page.$eval('#roll-cursor', (element) => element.textContent);
+    while (!(await cursor()).startsWith('Bar 1, beat 3, ')) await page.keyboard.press('ArrowRight');
+    while (!(await cursor()).includes(', G2')) await page.keyboard.press('ArrowDown');
+    assert.equal(await cursor(), 'Bar 1, beat 3, G2: played by bass');
+    await checked(() => page.keyboard.press('Enter'));
+    const edited = await editorText();
+    assert.equal(edited, once.replace('[C4, E4, G4, A4', '[., E4, G4, A4').replace('      - G2\n', '      - .\n'));
+    assert.equal(await rollKeys(), keys, 'the key range stays');
+    await shot('roll-edited');
+
+    await clickRender();
+    assert.deepEqual(await offeredWav(), nativeWav(edited));
+
+    // Undo goes back edit by edit.
+    await page.focus('.cm-content');
+    await checked(async () => {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('z');
+      await page.keyboard.up('Control');
+    });
+    assert.equal(await editorText(), once.replace('[C4, E4, G4, A4', '[., E4, G4, A4'));
   });
 
   test('a song too long for the browser is refused with a message, and the page goes on', async () => {

@@ -36,32 +36,30 @@ describe('modelFromReport', () => {
     '    instrument: sin\n    pattern: [c2, ., G, A4]  # 🎵 [c2]\n';
   const entry = (t, pitch, line, column, length) =>
     ({ text: t, pitch, span: { line, column, endLine: line, endColumn: column + length } });
-  const report = {
-    files: [{
-      file: 'song.yaml',
-      diagnostics: [
-        { severity: 'warning', line: 4, column: 1, text: 'unknown key "trackz"', suggestion: 'tracks' },
-        { severity: 'warning', line: 7, column: null, text: 'instrument "sin"', suggestion: 'sine' },
-        { severity: 'warning', line: 8, column: 15, text: 'pattern entry "c2"', suggestion: 'C2' },
-        { severity: 'warning', line: 8, column: 22, text: 'pattern entry "G"', suggestion: 'G4' },
-        { severity: 'error', line: 3, column: null, text: 'a whole line', suggestion: null },
-      ],
-      song: {
-        name: '🎵 Typo', tempo: 120, bars: 1, beats: 4, frames: 88200,
-        tracks: [{
-          name: '🎹', instrument: 'sin', waveform: null, loop: false,
-          pattern: [entry('c2', 440, 8, 15, 2), entry('.', null, 8, 19, 1), entry('G', 440, 8, 22, 1),
-            entry('A4', 440, 8, 25, 2)],
-        }],
-      },
-    }],
+  const file = {
+    file: 'song.yaml',
+    diagnostics: [
+      { severity: 'warning', line: 4, column: 1, text: 'unknown key "trackz"', suggestion: 'tracks' },
+      { severity: 'warning', line: 7, column: null, text: 'instrument "sin"', suggestion: 'sine' },
+      { severity: 'warning', line: 8, column: 15, text: 'pattern entry "c2"', suggestion: 'C2' },
+      { severity: 'warning', line: 8, column: 22, text: 'pattern entry "G"', suggestion: 'G4' },
+      { severity: 'error', line: 3, column: null, text: 'a whole line', suggestion: null },
+    ],
+    song: {
+      name: '🎵 Typo', tempo: 120, bars: 1, beats: 4, frames: 88200,
+      tracks: [{
+        name: '🎹', instrument: 'sin', waveform: null, loop: false,
+        pattern: [entry('c2', 440, 8, 15, 2), entry('.', null, 8, 19, 1), entry('G', 440, 8, 22, 1),
+          entry('A4', 440, 8, 25, 2)],
+      }],
+    },
   };
-  const model = modelFromReport(report, text, offsets(text));
+  const model = modelFromReport(file, text, offsets(text));
   const at = ({ from, to }) => text.slice(from, to);
 
-  test('each fix covers what its suggestion replaces, a line without one the line', () => {
+  test('each fix covers what its suggestion replaces, a line without one the line; a note is told only', () => {
     assert.deepEqual(model.diagnostics.map((d) => [at(d), d.fix?.text ?? null]),
-      [['trackz', 'tracks'], ['sin', 'sine'], ['c2', 'C2'], ['G', 'G4'], ['length: 1', null]]);
+      [['trackz', 'tracks'], ['sin', 'sine'], ['c2', 'C2'], ['G', 'G4'], ['length: 1', null], ['120', null]]);
   });
 
   test('entries sit at their text, the unreadable ones are marked, the silent track too', () => {
@@ -73,7 +71,7 @@ describe('modelFromReport', () => {
   });
 
   test('spans follow edits: text typed beside an entry stays outside it, a replaced entry holds its new text', () => {
-    const moved = modelFromReport(report, text, offsets(text));
+    const moved = modelFromReport(file, text, offsets(text));
     const doc = Text.of(text.split('\n'));
     const [c2, , g] = moved.tracks[0].entries;
     const changes = ChangeSet.of([
