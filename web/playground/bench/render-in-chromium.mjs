@@ -1,8 +1,10 @@
-// Times renders of one song on the built playground page in headless
-// chromium: node bench/render-in-chromium.mjs SONG [RUNS]. Prints, per run,
-// the page's whole render (starting the WebAssembly program, loading,
-// rendering, writing the WAV into memory and handing it to the page) and
-// the elapsed time vorlo reports in its log.
+// Times the built playground page in headless chromium on one song:
+// node bench/render-in-chromium.mjs SONG [RUNS]. Prints, per run, the time
+// from a keystroke in the editor to the checker's marks (with the pause the
+// page waits for typing to stop, and the check alone), and from a click on
+// Render to sound the player can play (starting the WebAssembly program,
+// loading, rendering, writing the WAV into memory, handing it to the page
+// and the player's decoding), beside the elapsed time vorlo reports.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateRawSync } from 'node:zlib';
@@ -20,15 +22,39 @@ const browser = await launchChromium(chromiumPath());
 try {
   const page = await browser.newPage();
   await page.goto(`${server.url}#song=${deflateRawSync(song).toString('base64url')}`);
-  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  await page.waitForFunction(() => document.body.dataset.state === 'ready' && document.body.dataset.checked,
+    { timeout: 600_000 });
   console.log(`chromium ${await browser.version()}, ${songPath}`);
   for (let run = 1; run <= Number(runsText); ++run) {
-    await page.evaluate(() => { document.body.dataset.state = 'waiting'; });
+    // A space typed at the end of the first line, and taken away again.
+    await page.click('.cm-content .cm-line');
+    await page.keyboard.press('End');
+    const before = await page.evaluate(() => document.body.dataset.checked);
+    const typed = await page.evaluate(() => performance.now());
+    await page.keyboard.type(run % 2 ? ' ' : '#');
+    await page.waitForFunction((old) => document.body.dataset.checked !== old, { timeout: 600_000, polling: 'raf' }, before);
+    const marked = await page.evaluate((start) => ({
+      total: performance.now() - start,
+      check: Number(document.querySelector('#checker').dataset.milliseconds),
+    }), typed);
+    await page.keyboard.press('Backspace');
+
+    await page.evaluate(() => {
+      document.body.dataset.state = 'waiting';
+      const player = document.querySelector('#player');
+      window.benchPlayable = new Promise((resolve) => {
+        player.addEventListener('canplay', () => resolve(performance.now()), { once: true });
+      });
+      window.benchClicked = performance.now();
+    });
     await page.click('#render');
     await page.waitForFunction(() => document.body.dataset.state === 'done', { timeout: 600_000 });
+    const playable = await page.evaluate(async () => (await window.benchPlayable) - window.benchClicked);
     const status = await page.$eval('#status', (element) => element.textContent);
     const reported = (await page.$eval('#log', (log) => log.textContent)).match(/ in (\d+\.\d{3})s\n/);
-    console.log(`run ${run}: page ${status.replace(/^Rendered in /, '')}, vorlo reports ${reported ? reported[1] + ' s' : 'no success'}`);
+    console.log(`run ${run}: keystroke to marks ${marked.total.toFixed(0)} ms (check ${marked.check.toFixed(0)} ms), ` +
+      `Render to playable ${(playable / 1000).toFixed(2)} s (page ${status.replace(/^Rendered in /, '')}, ` +
+      `vorlo reports ${reported ? reported[1] + ' s' : 'no success'})`);
   }
 } finally {
   await browser.close();
