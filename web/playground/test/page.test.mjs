@@ -408,6 +408,46 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     assert.equal(await editorText(), once.replace('[C4, E4, G4, A4', '[., E4, G4, A4'));
   });
 
+  test('presentation mode and the help panel, with the keyboard alone', async () => {
+    await open(server.url);
+    const fontSize = () => page.evaluate(() => parseFloat(getComputedStyle(document.body).fontSize));
+    assert.equal(await fontSize(), 16);
+    await page.focus('#presentation');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$eval('#presentation', (button) => button.getAttribute('aria-pressed')), 'true');
+    assert.ok((await fontSize()) >= 24);
+    assert.ok(await page.$eval('.cm-content', (content) => parseFloat(getComputedStyle(content).fontSize) >= 24));
+    await shot('presentation');
+    // The browser remembers it.
+    await open(server.url);
+    assert.ok((await fontSize()) >= 24);
+
+    // Tab reaches the help from the top of the page.
+    for (let tabs = 0; tabs < 10 && (await page.evaluate(() => document.activeElement.id)) !== 'help-toggle'; ++tabs) {
+      await page.keyboard.press('Tab');
+    }
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$eval('#help', (help) => help.hidden), false);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'help');
+    const help = await page.$eval('#help', (panel) => panel.textContent);
+    for (const words of ['A4 = 440 Hz', 'C4', 'sharp', 'flat', 'rest', 'sine', 'square', 'saw', 'triangle', 'pan', 'loop']) {
+      assert.ok(help.includes(words), words);
+    }
+    await shot('help');
+    for (const link of await page.$$eval('#help a', (links) => links.map((a) => a.href))) {
+      const guide = await page.evaluate(async (href) => {
+        const response = await fetch(href);
+        return { ok: response.ok, text: await response.text() };
+      }, link);
+      assert.ok(guide.ok, link);
+      assert.match(guide.text, /<h1[^>]*>(Cookbook|The song file)<\/h1>/);
+    }
+    await page.keyboard.press('Escape');
+    assert.equal(await page.$eval('#help', (element) => element.hidden), true);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'help-toggle');
+    await page.click('#presentation');
+  });
+
   test('a song too long for the browser is refused with a message, and the page goes on', async () => {
     await open(linkTo(server.url, 'name: Endless\nbpm: 120\nlength: 2000\ntracks:\n  - instrument: sine\n' +
       '    volume: 1\n    pattern: [C4]\n    loop: true\n'));
