@@ -11,7 +11,7 @@ import { MixView } from './mix-view.js';
 import { PianoRoll } from './piano-roll.js';
 import { followPlayer } from './playhead.js';
 import { setUpHelp, setUpPresentation } from './page-modes.js';
-import { beatAt, emptyModel, entryIndexAt, mapSpans, modelFromReport } from './song-model.js';
+import { beatAt, emptyModel, entriesOf, entryIndexAt, mapSpans, modelFromReport } from './song-model.js';
 import { trackColour } from './theme.js';
 import { drawTones } from './tone-view.js';
 import { wavSamples } from './wav.js';
@@ -29,7 +29,10 @@ const examplesMenu = $('examples');
 const worker = new Worker(new URL('render-worker.js', import.meta.url), { type: 'module' });
 let renders = 0;
 let wavUrl = null;
+// The song as it last loaded, which every view shows, and the checker's
+// diagnostics of the text as it is now.
 let model = emptyModel;
+let diagnostics = [];
 // The next model starts the roll's key range afresh: a new song, not an edit.
 let newSong = true;
 let awaitingRender = [];
@@ -37,7 +40,7 @@ let awaitingRender = [];
 const editor = createEditor($('editor'), {
   onRender: () => render(),
   onChange(changes) {
-    mapSpans(model, changes);
+    mapSpans([...entriesOf(model), ...diagnostics], changes);
     checker.check(editor.text());
     address.changed();
   },
@@ -70,12 +73,18 @@ $('zoom-in').addEventListener('click', () => mix.setZoom(mix.zoom * 2));
 $('zoom-out').addEventListener('click', () => mix.setZoom(mix.zoom / 2));
 
 function showModel(next) {
-  model = next;
-  roll.setModel(model, { newSong });
-  newSong = false;
-  showLegend();
-  showTones();
-  const diagnostics = model.diagnostics;
+  // While the text does not load (a line half typed, say), the views keep
+  // the song as it last loaded, and the roll edits nothing until it loads.
+  const loads = next.ok || newSong || !model.ok;
+  if (loads) {
+    model = next;
+    roll.setModel(model, { newSong });
+    newSong = false;
+    showLegend();
+    showTones();
+  }
+  roll.setStale(!loads);
+  diagnostics = next.diagnostics;
   showDiagnosticList($('diagnostics'), $('checker-count'), diagnostics, {
     onGo: (diagnostic) => editor.goToLine(diagnostic.line, diagnostic.column),
     onFix: applyFix,

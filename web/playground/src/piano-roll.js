@@ -51,6 +51,7 @@ export class PianoRoll {
     this.range = widenRange(null, []);
     this.chosen = 0;
     this.playhead = null;
+    this.stale = false;
     this.cursor = { beat: 0, key: middleC };
     this.canvas.addEventListener('click', (event) => this.click(event));
     this.canvas.addEventListener('keydown', (event) => this.key(event));
@@ -68,6 +69,15 @@ export class PianoRoll {
     this.cursor.beat = Math.min(this.cursor.beat, Math.max(0, model.beats - 1));
     this.cursor.key = Math.min(this.range.high, Math.max(this.range.low, this.cursor.key));
     this.layout();
+  }
+
+  // A stale roll shows a song the text no longer loads as: faded, and not
+  // to be edited.
+  setStale(stale) {
+    if (stale === this.stale) return;
+    this.stale = stale;
+    this.canvas.dataset.stale = String(stale);
+    this.draw();
   }
 
   chooseTrack(index) {
@@ -125,6 +135,7 @@ export class PianoRoll {
   // The edit a click on a cell asks for: a note there becomes a rest (the
   // chosen track's first), an empty cell gets the chosen track's note.
   editFor({ beat, key }) {
+    if (this.stale) return null;
     const tracks = this.model.tracks;
     const order = [this.chosen, ...tracks.keys()].filter((t, i, all) => t < tracks.length && all.indexOf(t) === i);
     for (const t of order) {
@@ -181,6 +192,10 @@ export class PianoRoll {
       return entry && entry.pitch !== null && keyOfPitch(entry.pitch) === key ? [track.name || 'a track'] : [];
     });
     const where = `Bar ${Math.floor(beat / 4) + 1}, beat ${(beat % 4) + 1}, ${keyName(key)}`;
+    if (this.stale) {
+      this.onCursor(`${where}: the song does not load as it is now; the roll shows it as it last loaded`);
+      return;
+    }
     this.onCursor(playing.length ? `${where}: played by ${playing.join(', ')}` : `${where}: empty`);
   }
 
@@ -288,6 +303,12 @@ export class PianoRoll {
     }
 
     this.drawKeyboard(context, colours, header, row);
+    if (this.stale) {
+      context.fillStyle = colours.background;
+      context.globalAlpha = 0.55;
+      context.fillRect(keyboard, header, width - keyboard, height - header);
+      context.globalAlpha = 1;
+    }
   }
 
   drawKeyboard(context, colours, header, row) {

@@ -21,18 +21,20 @@ export function beatAt(model, seconds) {
   return beat >= 0 && beat < model.beats ? beat : -1;
 }
 
-// Moves every span through an editor change set. Text typed just before or
-// after an entry stays outside it; a change that replaces exactly one entry
-// leaves that entry around its new text.
-export function mapSpans(model, changes) {
-  const move = (item) => {
-    if (item.from === null) return;
+// Moves the spans of `items` (entries, diagnostics) through an editor
+// change set. Text typed just before or after an entry stays outside it; a
+// change that replaces exactly one entry leaves that entry around its new
+// text.
+export function mapSpans(items, changes) {
+  for (const item of items) {
+    if (item.from === null) continue;
     item.from = changes.mapPos(item.from, 1);
     item.to = Math.max(item.from, changes.mapPos(item.to, -1));
-  };
-  for (const track of model.tracks) track.entries.forEach(move);
-  model.diagnostics.forEach(move);
+  }
 }
+
+// Every pattern entry of the model.
+export const entriesOf = (model) => model.tracks.flatMap((track) => track.entries);
 
 // The end (exclusive) of the YAML scalar that starts at `start` of `line`:
 // a quoted one up to its closing quote, a plain one up to what ends it in a

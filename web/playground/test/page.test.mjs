@@ -279,6 +279,18 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     const wider = await rollKeys();
     assert.equal(wider.split('-')[0], names[0]);
     assert.equal(wider.split('-')[1], 'C#7');
+
+    // A line half typed: the roll keeps the song as it last loaded, faded,
+    // and a click on it changes nothing.
+    const broken = song('C7').replace('length: 1', 'length: [1');
+    await typeSong(broken);
+    assert.equal(await page.$eval('#piano-roll', (roll) => roll.dataset.stale), 'true');
+    assert.equal(await rollKeys(), wider);
+    await shot('range-stale');
+    await page.click('#piano-roll');
+    assert.equal(await editorText(), broken);
+    await typeSong(song('C7'));
+    assert.equal(await page.$eval('#piano-roll', (roll) => roll.dataset.stale), 'false');
   });
 
   test("the checker's report lists a typo with its line, and its suggestion fixes the entry in place", async () => {

@@ -4,7 +4,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ChangeSet, Text } from '@codemirror/state';
-import { mapSpans, modelFromReport, scalarEnd } from '../src/song-model.js';
+import { entriesOf, mapSpans, modelFromReport, scalarEnd } from '../src/song-model.js';
 import { widenRange } from '../src/piano-roll.js';
 import { keyName } from '../src/note-names.js';
 
@@ -79,7 +79,7 @@ describe('modelFromReport', () => {
       { from: c2.to, insert: ', D4' },
       { from: g.from, to: g.to, insert: 'G#4' },
     ], doc.length);
-    mapSpans(moved, changes);
+    mapSpans(entriesOf(moved), changes);
     const edited = changes.apply(doc).toString();
     assert.deepEqual(moved.tracks[0].entries.map((e) => edited.slice(e.from, e.to)), ['c2', '.', 'G#4', 'A4']);
   });
