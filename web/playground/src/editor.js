@@ -9,48 +9,37 @@ import { lintGutter, setDiagnostics } from '@codemirror/lint';
 import { keymap, Decoration } from '@codemirror/view';
 import { Prec, StateEffect, StateField } from '@codemirror/state';
 
+// Decorations that an effect sets anew and that edits move along.
+function decorationsSetBy(effect, build) {
+  return StateField.define({
+    create: () => Decoration.none,
+    update(marks, transaction) {
+      for (const each of transaction.effects) {
+        if (each.is(effect)) return build(each.value, transaction.state.doc);
+      }
+      return marks.map(transaction.changes);
+    },
+    provide: (field) => EditorView.decorations.from(field),
+  });
+}
+
+// The lines a failing render's load faults name, marked until the next render.
 const setFaultLines = StateEffect.define();
 const faultLineMark = Decoration.line({ class: 'cm-fault-line' });
+const faultLines = decorationsSetBy(setFaultLines, (lines, doc) => Decoration.set(
+  [...new Set(lines)]
+    .filter((line) => line >= 1 && line <= doc.lines)
+    .sort((a, b) => a - b)
+    .map((line) => faultLineMark.range(doc.line(line).from))));
 
-const faultLines = StateField.define({
-  create: () => Decoration.none,
-  update(marks, transaction) {
-    for (const effect of transaction.effects) {
-      if (effect.is(setFaultLines)) {
-        const doc = transaction.state.doc;
-        const starts = [...new Set(effect.value)]
-          .filter((line) => line >= 1 && line <= doc.lines)
-          .sort((a, b) => a - b)
-          .map((line) => faultLineMark.range(doc.line(line).from));
-        return Decoration.set(starts);
-      }
-    }
-    // An edit leaves the marks where they were until the next render.
-    return marks.map(transaction.changes);
-  },
-  provide: (field) => EditorView.decorations.from(field),
-});
-
+// The entries sounding now.
 const setSounding = StateEffect.define();
 const soundingMark = Decoration.mark({ class: 'cm-sounding' });
-
-const sounding = StateField.define({
-  create: () => Decoration.none,
-  update(marks, transaction) {
-    for (const effect of transaction.effects) {
-      if (effect.is(setSounding)) {
-        const length = transaction.state.doc.length;
-        const ranges = effect.value
-          .filter(({ from, to }) => from < to && to <= length)
-          .sort((a, b) => a.from - b.from)
-          .map(({ from, to }) => soundingMark.range(from, to));
-        return Decoration.set(ranges);
-      }
-    }
-    return marks.map(transaction.changes);
-  },
-  provide: (field) => EditorView.decorations.from(field),
-});
+const sounding = decorationsSetBy(setSounding, (ranges, doc) => Decoration.set(
+  ranges
+    .filter(({ from, to }) => from < to && to <= doc.length)
+    .sort((a, b) => a.from - b.from)
+    .map(({ from, to }) => soundingMark.range(from, to))));
 
 export function createEditor(parent, { onRender, onChange }) {
   const view = new EditorView({

@@ -57,6 +57,8 @@ const address = songAddress({
 const checker = createChecker(({ song, answer, milliseconds }) => {
   if (song !== editor.text()) return;  // typed on since; that text's check follows
   showModel(modelFromReport(answer, song, editor.offsetOf));
+  // How many answers have been shown, and how long the last check took:
+  // what the page's tests and benchmark wait for and report.
   document.body.dataset.checked = String(++checks);
   $('checker').dataset.milliseconds = milliseconds.toFixed(1);
 });
@@ -108,6 +110,7 @@ function editFromRoll({ track, index, text, key }) {
   if (entry.from === null) return;
   editor.replace(entry.from, entry.to, text);
   entry.text = text;
+  // Drawn at its key until the checker's answer brings vorlo's own pitch.
   entry.pitch = text === '.' ? null : 440 * 2 ** ((key - 69) / 12);
   entry.fallback = false;
   roll.setModel(model);
@@ -132,7 +135,7 @@ function showLegend() {
     const swatch = document.createElement('span');
     swatch.className = 'swatch';
     swatch.style.background = trackColour(t);
-    const silent = track.silent ? `, silent: "${track.instrument}" is no instrument` : '';
+    const silent = !track.silent ? '' : track.instrument ? `, silent: "${track.instrument}" is no instrument` : ', silent';
     label.append(choice, swatch, `${track.name || `track ${t + 1}`} (${track.instrument || 'no instrument'}${silent})`);
     if (track.silent) item.className = 'silent';
     item.append(label);
