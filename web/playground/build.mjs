@@ -38,6 +38,9 @@ const examples = readdirSync(examplesDir)
   .sort()
   .map((name) => ({ file: name, text: withoutModeline(readFileSync(join(examplesDir, name), 'utf8')) }));
 writeFileSync(join(outDir, 'examples.json'), JSON.stringify(examples));
+// Also as files, where the guides link to them.
+mkdirSync(join(outDir, 'examples'), { recursive: true });
+for (const { file, text } of examples) writeFileSync(join(outDir, 'examples', file), text);
 
 // The help panel links to the cookbook and the song format: the guides as
 // pages of their own, with their pictures and songs beside them.
