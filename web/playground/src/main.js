@@ -107,7 +107,10 @@ function editFromRoll({ track, index, text, key }) {
     return;
   }
   const entry = chosen.entries[index];
-  if (entry.from === null) return;
+  if (entry.from === null) {
+    status.textContent = 'The checker is reading the song; click again in a moment';
+    return;
+  }
   editor.replace(entry.from, entry.to, text);
   entry.text = text;
   // Drawn at its key until the checker's answer brings vorlo's own pitch.

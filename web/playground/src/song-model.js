@@ -23,11 +23,22 @@ export function beatAt(model, seconds) {
 
 // Moves the spans of `items` (entries, diagnostics) through an editor
 // change set. Text typed just before or after an entry stays outside it; a
-// change that replaces exactly one entry leaves that entry around its new
-// text.
+// change within an entry, or of exactly the entry, leaves the entry around
+// its new text; a change that reaches past an entry and into it (a paste
+// over the whole text, say) leaves it nowhere until the next check.
 export function mapSpans(items, changes) {
   for (const item of items) {
     if (item.from === null) continue;
+    let lost = false;
+    changes.iterChangedRanges((fromA, toA) => {
+      const overlaps = fromA < item.to && toA > item.from;
+      if (overlaps && (fromA < item.from || toA > item.to)) lost = true;
+    });
+    if (lost) {
+      item.from = null;
+      item.to = null;
+      continue;
+    }
     item.from = changes.mapPos(item.from, 1);
     item.to = Math.max(item.from, changes.mapPos(item.to, -1));
   }

@@ -82,6 +82,12 @@ describe('modelFromReport', () => {
     mapSpans(entriesOf(moved), changes);
     const edited = changes.apply(doc).toString();
     assert.deepEqual(moved.tracks[0].entries.map((e) => edited.slice(e.from, e.to)), ['c2', '.', 'G#4', 'A4']);
+
+    // A change over the rest and past it, into G#4: both are lost.
+    const [, rest, sharp] = moved.tracks[0].entries;
+    const over = ChangeSet.of([{ from: rest.from, to: sharp.from + 1, insert: 'x' }], edited.length);
+    mapSpans(entriesOf(moved), over);
+    assert.deepEqual(moved.tracks[0].entries.map((e) => e.from === null), [false, true, true, false]);
   });
 });
 
