@@ -70,6 +70,7 @@ const roll = new PianoRoll($('roll-scroller'), {
 });
 const mix = new MixView($('mix-scroller'), {
   onZoom: (zoom) => { $('zoom-level').textContent = zoom === 1 ? 'whole song' : `${zoom}×`; },
+  onSeek: (seconds) => { player.currentTime = seconds; },
 });
 $('zoom-in').addEventListener('click', () => mix.setZoom(mix.zoom * 2));
 $('zoom-out').addEventListener('click', () => mix.setZoom(mix.zoom / 2));

@@ -1,7 +1,8 @@
 // The mix, zoomable: at the widest each column shows the lowest and
 // highest sample of either channel in its share of the song; zoomed in to
 // a few frames a pixel, the two channels are drawn as lines, so the shapes
-// of the waveforms show. A playhead marks where the sound is.
+// of the waveforms show. A playhead marks where the sound is; a click moves
+// the player there.
 import { sampleRate } from './limits.js';
 import { ScrollCanvas } from './scroll-canvas.js';
 import { theme } from './theme.js';
@@ -9,7 +10,7 @@ import { theme } from './theme.js';
 export const maximumZoom = 2 ** 16;
 
 export class MixView {
-  constructor(scroller, { onZoom }) {
+  constructor(scroller, { onZoom, onSeek }) {
     this.view = new ScrollCanvas(scroller, () => this.draw());
     this.canvas = this.view.canvas;
     this.onZoom = onZoom;
@@ -18,6 +19,12 @@ export class MixView {
     this.playhead = null;
     this.picture = null;
     this.pictureKey = '';
+    // A click puts the player there.
+    this.canvas.addEventListener('click', (event) => {
+      if (this.frames === 0) return;
+      const frame = ((this.view.left + event.offsetX) / (this.view.width * this.zoom)) * this.frames;
+      onSeek(Math.max(0, frame) / sampleRate);
+    });
     this.canvas.addEventListener('wheel', (event) => {
       if (!event.ctrlKey) return;
       event.preventDefault();

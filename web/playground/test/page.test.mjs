@@ -253,9 +253,16 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
       await new Promise((resolve) => setTimeout(resolve, 150));
     }
     await shot('playhead-playing');
-    await page.$eval('#player', (player) => { player.pause(); player.currentTime = 3.1; });
+    // A click on the mix, 78 % in, seeks there: 3.12 s, beat 6.
+    await page.$eval('#player', (player) => player.pause());
+    const mix = await page.$eval('#waveform', (canvas) => {
+      canvas.scrollIntoView({ block: 'center' });
+      return canvas.getBoundingClientRect().toJSON();
+    });
+    await page.mouse.click(mix.x + mix.width * 0.78, mix.y + mix.height / 2);
     await page.waitForFunction(() => document.body.dataset.playheadBeat === '6');
-    assert.equal(await page.$eval('#piano-roll', (roll) => roll.dataset.playhead), '6.200');
+    await page.$eval('#player', (player) => { player.currentTime = 3.1; });
+    await page.waitForFunction(() => document.querySelector('#piano-roll').dataset.playhead === '6.200');
     // The entries sounding at beat 7: the lead's G4 and the bass's G2.
     assert.deepEqual(await page.$$eval('.cm-sounding', (marks) => marks.map((mark) => mark.textContent)), ['G4', 'G2']);
     await shot('playhead-sought');
