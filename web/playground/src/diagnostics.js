@@ -25,8 +25,9 @@ export function showDiagnosticList(list, count, diagnostics, { onGo, onFix }) {
     }
     return item;
   }));
-  const errors = diagnostics.filter(({ severity }) => severity === 'error').length;
-  const warnings = diagnostics.length - errors;
-  count.textContent = diagnostics.length === 0 ? '(all clear)'
-    : `(${[errors && `${errors} error${errors > 1 ? 's' : ''}`, warnings && `${warnings} warning${warnings > 1 ? 's' : ''}`].filter(Boolean).join(', ')})`;
+  const counts = ['error', 'warning', 'note'].flatMap((severity) => {
+    const n = diagnostics.filter((diagnostic) => diagnostic.severity === severity).length;
+    return n === 0 ? [] : [`${n} ${severity}${n > 1 ? 's' : ''}`];
+  });
+  count.textContent = counts.length === 0 ? '(all clear)' : `(${counts.join(', ')})`;
 }

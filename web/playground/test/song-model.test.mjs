@@ -44,6 +44,7 @@ describe('modelFromReport', () => {
       { severity: 'warning', line: 8, column: 15, text: 'pattern entry "c2"', suggestion: 'C2' },
       { severity: 'warning', line: 8, column: 22, text: 'pattern entry "G"', suggestion: 'G4' },
       { severity: 'error', line: 3, column: null, text: 'a whole line', suggestion: null },
+      { severity: 'note', line: 2, column: 6, text: 'numbers are written without quotes', suggestion: '120' },
     ],
     song: {
       name: '🎵 Typo', tempo: 120, bars: 1, beats: 4, frames: 88200,
