@@ -22,7 +22,7 @@ const browser = await launchChromium(chromiumPath());
 try {
   const page = await browser.newPage();
   await page.goto(`${server.url}#song=${deflateRawSync(song).toString('base64url')}`);
-  await page.waitForFunction(() => document.body.dataset.state === 'ready' && document.body.dataset.checked,
+  await page.waitForFunction(() => document.body.dataset.state === 'ready' && document.body.dataset.checking === 'false',
     { timeout: 600_000 });
   console.log(`chromium ${await browser.version()}, ${songPath}`);
   for (let run = 1; run <= Number(runsText); ++run) {

@@ -41,6 +41,7 @@ const editor = createEditor($('editor'), {
   onRender: () => render(),
   onChange(changes) {
     mapSpans([...entriesOf(model), ...diagnostics], changes);
+    document.body.dataset.checking = 'true';
     checker.check(editor.text());
     address.changed();
   },
@@ -57,8 +58,10 @@ const address = songAddress({
 const checker = createChecker(({ song, answer, milliseconds }) => {
   if (song !== editor.text()) return;  // typed on since; that text's check follows
   showModel(modelFromReport(answer, song, editor.offsetOf));
-  // How many answers have been shown, and how long the last check took:
-  // what the page's tests and benchmark wait for and report.
+  // Whether the views show the text as it is, how many answers have been
+  // shown and how long the last check took: what the page's tests and
+  // benchmark wait for and report.
+  document.body.dataset.checking = 'false';
   document.body.dataset.checked = String(++checks);
   $('checker').dataset.milliseconds = milliseconds.toFixed(1);
 });

@@ -214,10 +214,11 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     await page.screenshot({ path: join(artefacts, `${name}.png`), fullPage: true });
   };
   const rollKeys = () => page.$eval('#piano-roll', (roll) => roll.dataset.keys);
-  const checked = async (action) => {
-    const before = await page.evaluate(() => document.body.dataset.checked ?? '');
+  // Does `action`, then waits until the views show the checker's answer for
+  // the text as it is then.
+  const checked = async (action = async () => {}) => {
     await action();
-    await page.waitForFunction((old) => (document.body.dataset.checked ?? '') !== old, {}, before);
+    await page.waitForFunction(() => document.body.dataset.checking === 'false');
   };
   // Replaces the editor's whole text as a user would: select all, paste.
   const typeSong = (song) => checked(async () => {
@@ -272,7 +273,7 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     const song = (note) => `name: Range\nbpm: 120\nlength: 1\ntracks:\n  - name: lead\n    instrument: sine\n` +
       `    volume: 0.5\n    pattern: [C4, ${note}, G4, C5]\n`;
     await open(linkTo(server.url, song('E4')));
-    await page.waitForFunction(() => document.body.dataset.checked);
+    await checked();
     const keys = await rollKeys();
     const names = keys.split('-');
     assert.ok(names.length === 2 && names[0] !== names[1], keys);
@@ -304,7 +305,7 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     const song = 'name: Typo\nbpm: 120\nlength: 1\ntracks:\n  - name: lead\n    instrument: sine\n' +
       '    volume: 0.5\n    pattern: [C4, g4, E4]  # the second note\n';
     await open(linkTo(server.url, song));
-    await page.waitForFunction(() => document.body.dataset.checked);
+    await checked();
     const items = () => page.$$eval('#diagnostics li', (list) => list.map((item) => item.textContent));
     const [item, ...others] = await items();
     assert.deepEqual(others, []);
@@ -350,7 +351,7 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     const typo = 'name: Typo\nbpm: 120\nlength: 1\ntracks:\n  - name: lead\n    instrument: piano\n' +
       '    volume: 0.5\n    pattern: [c2, ., G, .]  # two typos\n';
     await open(linkTo(server.url, 'name: Start\n'));
-    await page.waitForFunction(() => document.body.dataset.checked);
+    await checked();
     await typeSong(typo);
     const items = await diagnosticItems();
     assert.deepEqual(items.map(({ line, fix }) => [line, fix]),
@@ -603,7 +604,7 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     await open(url);
     assert.match(await logText(), /Success! Generated 'Shared'/);
     // The roll shows the checker's reading of the song.
-    await page.waitForFunction(() => document.body.dataset.checked);
+    await checked();
     assert.ok((await painted('#waveform')) > 1000, 'the waveform is drawn');
     assert.ok((await painted('#piano-roll')) > 100, 'the piano-roll is drawn');
     assert.deepEqual(await offeredWav(), nativeWav(song));
