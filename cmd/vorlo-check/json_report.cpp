@@ -98,7 +98,9 @@ void JsonReport::Add(std::string_view path, const SongReport& check) {
 }
 
 std::string JsonReport::Text() const {
-  return json{{"files", files_}}.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  // Pure ASCII: what the song holds reaches the report as \u escapes, so no
+  // control character of its own (DEL, C1, a line separator) goes out raw.
+  return json{{"files", files_}}.dump(2, ' ', true, json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace vorlo::check

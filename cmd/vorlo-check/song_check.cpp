@@ -271,7 +271,7 @@ std::optional<Diagnostic> HowToWrite(const config::WrongValue& value) {
     }
     if (list.empty()) return std::nullopt;
     list += "]";
-    return note("a pattern is a list: " + list, list);
+    return note("a pattern is a list: " + platform::Escape(list), list);
   }
   if (value.tag == "!!str" && (value.into == "int" || value.into == "float64") &&
       (value.asPlain == "!!int" || value.asPlain == "!!float")) {

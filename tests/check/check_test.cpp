@@ -277,6 +277,11 @@ const SongCase kSongs[] = {
     {"QuotationMarksAndBackslashes", "bpm: 'a\"\\b'\n", "FILE:1: error: cannot unmarshal !!str `a\\\"\\\\b` into int\n",
      1},
     {"ValueThatDoesNotFitItsTag", "bpm: !!int \"\\n\"\n", "FILE: error: cannot decode !!str `\\n` as a !!int\n", 1},
+    {"ListNoteOfAValueWithAControlSequence",
+     "bpm: 120\nlength: 1\ntracks:\n  - instrument: sine\n    volume: 1\n    pattern: \"C4 \\e]2;x\\a\"\n",
+     "FILE:6: error: cannot unmarshal !!str `C4 \\x1b]2;x\\a` into []string\n"
+     "FILE:6: note: a pattern is a list: [C4, \\x1b]2;x\\a]\n",
+     1},
     {"ValueCutInsideACharacter", "bpm: \"\\u00e9\\u00e9\\u00e9\\u00e9\\u00e9\\u00e9\"\n",
      "FILE:1: error: cannot unmarshal !!str `\xC3\xA9\xC3\xA9\xC3\xA9\\xc3...` into int\n", 1},
 };

@@ -220,6 +220,27 @@ TEST(JsonReport, ShowsBytesThatAreNotUtf8AsReplacementCharacters) {
   EXPECT_EQ(song["name"], "caf\xC3\xA9") << "an escape is a character, written as UTF-8";
 }
 
+// The report is ASCII alone: what the song and the file name hold (DEL, a
+// C1 control, a line separator, a line break) is escaped by JSON's own
+// rules, and reads back as written.
+TEST(JsonReport, CarriesNoControlCharacterOfTheSong) {
+  TempDir dir;
+  const std::string odd = "\x7F\xC2\x9B\xE2\x80\xA8";
+  const std::string path = dir.WriteFile("new\nline.yaml", "name: \"\\x7F\\u009B\\u2028\"\nbpm: 120\nlength: 1\n"
+                                                         "tracks:\n  - {instrument: \"\\u009B\", pattern: [\"\\x7F\"]}\n");
+  const std::string out = Check({"-format=json", path}).out;
+  for (const char c : out) {
+    EXPECT_TRUE(c == '\n' || (c >= ' ' && c < 0x7F)) << "byte " << static_cast<int>(static_cast<unsigned char>(c));
+  }
+  const json file = json::parse(out)["files"][0];
+  EXPECT_EQ(file["file"], path);
+  EXPECT_EQ(file["song"]["name"], odd);
+  EXPECT_EQ(file["song"]["tracks"][0]["instrument"], "\xC2\x9B");
+  EXPECT_EQ(file["song"]["tracks"][0]["pattern"][0]["text"], "\x7F");
+  EXPECT_EQ(file["diagnostics"][0]["text"],
+            "instrument \"\\u009b\" is not sine, square, saw or triangle: the track is silent");
+}
+
 TEST(JsonReport, RefusesAnUnknownFormat) {
   std::ostringstream out;
   std::ostringstream err;
