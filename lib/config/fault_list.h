@@ -19,6 +19,16 @@ class FaultList {
   // Whether another line would be shown; callers skip building it otherwise.
   bool HasRoom() const { return shown_.size() < kMaxShown; }
   void Add(LoadFault fault);
+  // Adds a fault at `line` and `column` whose problem `problem()` makes only
+  // when there is room to show it.
+  template <typename MakeProblem>
+  void AddMade(uint32_t line, uint32_t column, MakeProblem&& problem) {
+    if (HasRoom()) {
+      shown_.push_back({line, column, problem()});
+    } else {
+      ++hidden_;
+    }
+  }
   void CountHidden(uint64_t count) { hidden_ += count; }
 
   // The failure of a decoding that collected these faults.

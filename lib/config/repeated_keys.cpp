@@ -1,6 +1,7 @@
 #include "lib/config/repeated_keys.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -74,6 +75,23 @@ void RepeatedKeys::Report(const Document& doc, const Node& mapping, FaultList& f
     }
   }
   faults.CountHidden(pairs_ - reported);
+}
+
+bool RepeatedKeyCheck::Found(const Document& doc, NodeId id, const Node& mapping, bool throughAlias,
+                             FaultList& faults) {
+  const RepeatedKeys* repeated = nullptr;
+  std::optional<RepeatedKeys> once;
+  if (throughAlias) {
+    auto cached = aliased_.find(id);
+    if (cached == aliased_.end()) cached = aliased_.emplace(id, RepeatedKeys::Find(doc, mapping)).first;
+    repeated = &cached->second;
+  } else {
+    once = RepeatedKeys::Find(doc, mapping);
+    repeated = &*once;
+  }
+  if (!repeated->any()) return false;
+  repeated->Report(doc, mapping, faults);
+  return true;
 }
 
 }  // namespace vorlo::config::detail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/config/fault_list.h"
@@ -28,6 +29,18 @@ class RepeatedKeys {
   // equal to it, or kNone.
   std::vector<uint32_t> next_;
   uint64_t pairs_ = 0;
+};
+
+// The repeated keys of the mappings a decoding meets, reported as they are
+// met. Only a mapping reached through an alias can be met more than once, so
+// only those keep what was found.
+class RepeatedKeyCheck {
+ public:
+  // Whether `mapping` (node `id`) has repeated keys; reports them if so.
+  bool Found(const Document& doc, NodeId id, const Node& mapping, bool throughAlias, FaultList& faults);
+
+ private:
+  std::unordered_map<NodeId, RepeatedKeys> aliased_;
 };
 
 }  // namespace vorlo::config::detail

@@ -1,20 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
+#include "lib/config/scalar_value.h"
+
 namespace vorlo::config::detail {
-
-enum class ScalarKind { Null, Bool, Int, LargeInt, Float, Timestamp, Text };
-
-// What a scalar's text stands for. Only the member that matches `kind` is set.
-struct ScalarValue {
-  ScalarKind kind = ScalarKind::Text;
-  bool boolean = false;
-  int64_t integer = 0;        // Int
-  uint64_t largeInteger = 0;  // LargeInt: above the signed 64-bit range
-  double real = 0;            // Float
-};
 
 // Classifies the text of a plain scalar: null and boolean words, infinities
 // and NaN, dates, integers (decimal, 0x, 0o, 0b, leading-0 octal, "_" ignored)

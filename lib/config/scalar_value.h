@@ -1,37 +1,18 @@
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "lib/config/node_tree.h"
-#include "lib/config/scalar_kind.h"
-#include "lib/config/shown_text.h"
+#include <cstdint>
 
 namespace vorlo::config::detail {
 
-// A scalar node as a field sees it, after its style and explicit tag.
-struct ResolvedScalar {
-  ScalarValue value;  // kind Text for anything a field can only take as text
-  std::string_view nodeText;
-  std::optional<std::string> decoded;  // the bytes of a !!binary scalar
+enum class ScalarKind { Null, Bool, Int, LargeInt, Float, Timestamp, Text };
 
-  // What a text field takes.
-  std::string_view text() const { return decoded ? std::string_view(*decoded) : nodeText; }
+// What a scalar's text stands for. Only the member that matches `kind` is set.
+struct ScalarValue {
+  ScalarKind kind = ScalarKind::Text;
+  bool boolean = false;
+  int64_t integer = 0;        // Int
+  uint64_t largeInteger = 0;  // LargeInt: above the signed 64-bit range
+  double real = 0;            // Float
 };
-
-// Quoted, block and "!!str" scalars are text; plain ones are classified; a
-// core-schema tag must match the text's kind ("!!float" also takes an
-// integer); "!!binary" is decoded; any other tag leaves text. A text that
-// does not fit its tag (showing the text as `shown` says), or bad base64, is
-// a fault that stops the load: thrown as LoadStop, or, given `stop`, kept
-// there with the scalar left as text.
-ResolvedScalar ResolveScalar(const Document& doc, const Node& scalar, SongText shown,
-                             std::string* stop = nullptr);
-
-// The kind tag a fault line shows for a node: its explicit tag, else
-// "!!seq", "!!map", "!!str" for quoted and block scalars, "!!merge" for a
-// plain "<<", or the class of a plain scalar's text.
-std::string_view FaultTag(const Document& doc, const Node& n);
 
 }  // namespace vorlo::config::detail

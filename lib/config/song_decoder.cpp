@@ -1,60 +1,34 @@
 #include "lib/config/song_decoder.h"
 
-#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "lib/config/alias_guard.h"
 #include "lib/config/fault_list.h"
 #include "lib/config/load_stop.h"
+#include "lib/config/merge_keys.h"
 #include "lib/config/node_tree.h"
 #include "lib/config/repeated_keys.h"
-#include "lib/config/scalar_kind.h"
-#include "lib/config/scalar_value.h"
+#include "lib/config/resolved_scalar.h"
+#include "lib/config/scalar_conversions.h"
+#include "lib/config/song_fields.h"
 #include "lib/config/song_marker.h"
+#include "lib/config/type_fault.h"
 #include "lib/config/yaml_reader.h"
 
 namespace vorlo::config::detail {
 namespace {
 
-constexpr std::string_view kMergeFault = "map merge requires map or sequence of maps as the value";
-constexpr std::string_view kExcessiveAliasing = "document contains excessive aliasing";
-
-// Alias expansion may drive most of the decoding of a small document but
-// only a tenth of a very large one.
-constexpr uint64_t kAliasRatioLow = 400000;
-constexpr uint64_t kAliasRatioHigh = 4000000;
-
-double AllowedAliasRatio(uint64_t steps) {
-  if (steps <= kAliasRatioLow) return 0.99;
-  if (steps >= kAliasRatioHigh) return 0.10;
-  return 0.99 - 0.89 * (static_cast<double>(steps - kAliasRatioLow) /
-                        static_cast<double>(kAliasRatioHigh - kAliasRatioLow));
-}
-
-// A step can copy a long text, so the text that aliases copy into the song is
-// limited as well.
-constexpr uint64_t kMaxAliasedTextBytes = uint64_t{64} << 20;
-
 class Decoder;
 
-template <typename Record>
-struct Field {
-  std::string_view key;
-  void (*decode)(Decoder&, NodeId, Record&);
-};
-
 template <typename Record, size_t N>
-struct RecordType {
-  std::string_view typeText;
-  std::array<Field<Record>, N> fields;
-};
+using RecordOf = RecordType<Decoder, Record, N>;
 
 class Decoder {
  public:
@@ -80,7 +54,7 @@ class Decoder {
   bool DecodeTrackList(NodeId id, std::vector<schema::Track>& out);
 
   template <typename Record, size_t N>
-  bool DecodeRecord(NodeId id, Record& out, const RecordType<Record, N>& type);
+  bool DecodeRecord(NodeId id, Record& out, const RecordOf<Record, N>& type);
 
  private:
   // A scalar field: `convert` stores a value it takes and says whether it
@@ -90,23 +64,15 @@ class Decoder {
   template <typename Entry, typename DecodeEntry>
   bool DecodeList(NodeId id, std::vector<Entry>& out, std::string_view typeText,
                   DecodeEntry&& decodeEntry);
-  void CountStep();
   // Counts the step for `id` and hands the node (an alias's anchored node,
   // counted as one more step) to `body`.
   template <typename Body>
   bool Visit(NodeId id, Body&& body);
-  // Runs `body` on a node that is not an alias, keeping an anchored
-  // collection marked as being decoded meanwhile.
+  // Runs `body` on a node that is not an alias, as the value being decoded.
   template <typename Body>
   bool DecodeNode(NodeId id, const Node& n, Body&& body);
-  // Whether `alias` lies inside its own anchored value, which would then hold
-  // itself without end; a fault that stops the load if so.
-  bool InsideItsValue(const Node& alias);
-  void EnterAlias() { ++aliasDepth_; }
-  void LeaveAlias() { --aliasDepth_; }
   // A fault that stops the load: thrown, or with marks kept to read past it.
   void Stop(std::string text);
-
   ResolvedScalar Resolve(const Node& n);
   void TypeFault(NodeId id, const Node& n, std::string_view into);
   bool HasRepeatedKeys(NodeId id, const Node& mapping);
@@ -116,44 +82,19 @@ class Decoder {
   // `seen` when it is given) and returns the value of its "<<" key, if any.
   template <typename Record, size_t N>
   std::optional<NodeId> ApplyKeys(const Node& mapping, Record& out,
-                                  const RecordType<Record, N>& type,
+                                  const RecordOf<Record, N>& type,
                                   std::unordered_set<std::string>* seen);
   template <typename Record, size_t N>
-  void ApplyMapping(const Node& mapping, Record& out, const RecordType<Record, N>& type);
+  void ApplyMapping(const Node& mapping, Record& out, const RecordOf<Record, N>& type);
 
   const Document& doc_;
   const SongText shown_;
   FaultList faults_;
-  uint64_t steps_ = 0;
-  uint64_t aliasSteps_ = 0;
-  uint64_t aliasedTextBytes_ = 0;
-  int aliasDepth_ = 0;
-  std::unordered_set<NodeId> decoding_;  // anchored collections being decoded
-  std::unordered_map<NodeId, RepeatedKeys> repeatedKeys_;
+  AliasGuard aliases_{doc_};
+  RepeatedKeyCheck repeatedKeys_;
   MarkSink* marks_ = nullptr;
   std::optional<std::string> stop_;  // the first fault read past
 };
-
-const RecordType<schema::Track, 6> kTrackType{
-    "schema.Track",
-    {{
-        {"name", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeText(v, t.Name); }},
-        {"instrument", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeText(v, t.Instrument); }},
-        {"volume", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeFloat(v, t.Volume); }},
-        {"pan", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeFloat(v, t.Pan); }},
-        {"pattern", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeTextList(v, t.Pattern); }},
-        {"loop", [](Decoder& d, NodeId v, schema::Track& t) { d.DecodeBool(v, t.Loop); }},
-    }}};
-
-const RecordType<schema::Song, 5> kSongType{
-    "schema.Song",
-    {{
-        {"name", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeText(v, s.Name); }},
-        {"bpm", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.BPM); }},
-        {"length", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeInt(v, s.Length); }},
-        {"volume", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeFloat(v, s.Volume); }},
-        {"tracks", [](Decoder& d, NodeId v, schema::Song& s) { d.DecodeTrackList(v, s.Tracks); }},
-    }}};
 
 Result<schema::Song, LoadFailure> Decoder::Run() {
   schema::Song song;
@@ -165,8 +106,8 @@ Result<schema::Song, LoadFailure> Decoder::Run() {
 std::optional<LoadFailure> Decoder::DecodeInto(schema::Song& song, bool& whole) {
   if (!doc_.root) return std::nullopt;
   try {
-    CountStep();  // the document itself
-    DecodeRecord(*doc_.root, song, kSongType);
+    aliases_.CountStep();  // the document itself
+    DecodeRecord(*doc_.root, song, kSongType<Decoder>);
   } catch (LoadStop& stop) {
     whole = false;
     return LoadFailure::Single({0, 0, stop_ ? std::move(*stop_) : std::move(stop.text)});
@@ -189,89 +130,39 @@ ResolvedScalar Decoder::Resolve(const Node& n) {
   return s;
 }
 
-void Decoder::CountStep() {
-  ++steps_;
-  if (aliasDepth_ > 0) ++aliasSteps_;
-  if (aliasSteps_ > 100 && steps_ > 1000 &&
-      static_cast<double>(aliasSteps_) / static_cast<double>(steps_) > AllowedAliasRatio(steps_)) {
-    throw LoadStop{std::string(kExcessiveAliasing)};
-  }
-}
-
-// An alias met while its anchored value is still being decoded lies inside
-// that value.
-bool Decoder::InsideItsValue(const Node& alias) {
-  if (!decoding_.contains(doc_.aliasTargetId(alias))) return false;
-  Stop("anchor '" + std::string(doc_.text(alias)) + "' value contains itself");
-  return true;
-}
-
 template <typename Body>
 bool Decoder::DecodeNode(NodeId id, const Node& n, Body&& body) {
   if (!n.anchored || n.kind == NodeKind::Scalar) return body(id, n);
-  decoding_.insert(id);
+  aliases_.BeginValue(id);
   const bool ok = body(id, n);
-  decoding_.erase(id);
+  aliases_.EndValue(id);
   return ok;
 }
 
 template <typename Body>
 bool Decoder::Visit(NodeId id, Body&& body) {
-  CountStep();
+  aliases_.CountStep();
   const Node& n = doc_.node(id);
   if (n.kind != NodeKind::Alias) return DecodeNode(id, n, body);
-  if (InsideItsValue(n)) return false;
-  EnterAlias();
-  CountStep();
+  if (aliases_.InsideItsValue(n)) {
+    Stop(aliases_.SelfAliasFault(n));
+    return false;
+  }
+  aliases_.EnterAlias();
+  aliases_.CountStep();
   const NodeId target = doc_.aliasTargetId(n);
   const bool ok = DecodeNode(target, doc_.node(target), body);
-  LeaveAlias();
+  aliases_.LeaveAlias();
   return ok;
 }
 
 void Decoder::TypeFault(NodeId id, const Node& n, std::string_view into) {
-  if (!faults_.HasRoom()) {
-    faults_.CountHidden(1);
-    return;
-  }
-  const std::string_view tag = FaultTag(doc_, n);
-  std::string line = "cannot unmarshal ";
-  line += Shown(tag, shown_);
-  if (tag != "!!seq" && tag != "!!map") {
-    const std::string_view text = doc_.text(n);
-    line += " `";
-    if (text.size() > 10) {
-      line += Shown(text.substr(0, 7), shown_);
-      line += "...";
-    } else {
-      line += Shown(text, shown_);
-    }
-    line += '`';
-  }
-  line += " into ";
-  line += into;
-  faults_.Add({n.line, doc_.column(id), std::move(line)});
+  faults_.AddMade(n.line, doc_.column(id), [&] { return TypeFaultProblem(doc_, n, into, shown_); });
   if (marks_ != nullptr) marks_->WrongValue(id, into);
 }
 
 bool Decoder::HasRepeatedKeys(NodeId id, const Node& mapping) {
-  // Only a mapping reached through an alias can be decoded more than once, so
-  // only those keep what was found.
-  const RepeatedKeys* repeated = nullptr;
-  std::optional<RepeatedKeys> once;
-  if (aliasDepth_ > 0) {
-    auto cached = repeatedKeys_.find(id);
-    if (cached == repeatedKeys_.end()) {
-      cached = repeatedKeys_.emplace(id, RepeatedKeys::Find(doc_, mapping)).first;
-    }
-    repeated = &cached->second;
-  } else {
-    once = RepeatedKeys::Find(doc_, mapping);
-    repeated = &*once;
-  }
-  if (!repeated->any()) return false;
-  repeated->Report(doc_, mapping, faults_);
-  return true;
+  return repeatedKeys_.Found(doc_, id, mapping, aliases_.insideAlias(), faults_);
 }
 
 bool Decoder::IsMergeKey(const Node& key) const {
@@ -296,62 +187,22 @@ bool Decoder::DecodeScalarField(NodeId id, std::string_view typeText, Convert&& 
 
 bool Decoder::DecodeText(NodeId id, std::string& out) {
   return DecodeScalarField(id, "string", [&](const ResolvedScalar& s) {
-    if (aliasDepth_ > 0) {
-      aliasedTextBytes_ += s.text().size();
-      if (aliasedTextBytes_ > kMaxAliasedTextBytes) throw LoadStop{std::string(kExcessiveAliasing)};
-    }
+    aliases_.CopyText(s.text().size());
     out.assign(s.text());
     return true;
   });
 }
 
 bool Decoder::DecodeInt(NodeId id, int64_t& out) {
-  return DecodeScalarField(id, "int", [&](const ResolvedScalar& s) {
-    if (s.value.kind == ScalarKind::Int) {
-      out = s.value.integer;
-      return true;
-    }
-    // Truncated toward zero; values beyond the range saturate. 2^63 is the
-    // largest double accepted, and NaN none.
-    constexpr double limit = 9223372036854775808.0;
-    const double f = s.value.real;
-    if (s.value.kind != ScalarKind::Float || !(f <= limit)) return false;
-    if (f >= limit) {
-      out = std::numeric_limits<int64_t>::max();
-    } else if (f < -limit) {
-      out = std::numeric_limits<int64_t>::min();
-    } else {
-      out = static_cast<int64_t>(f);
-    }
-    return true;
-  });
+  return DecodeScalarField(id, "int", [&](const ResolvedScalar& s) { return ToInt(s, out); });
 }
 
 bool Decoder::DecodeFloat(NodeId id, double& out) {
-  return DecodeScalarField(id, "float64", [&](const ResolvedScalar& s) {
-    switch (s.value.kind) {
-      case ScalarKind::Int: out = static_cast<double>(s.value.integer); return true;
-      case ScalarKind::LargeInt: out = static_cast<double>(s.value.largeInteger); return true;
-      case ScalarKind::Float: out = s.value.real; return true;
-      default: return false;
-    }
-  });
+  return DecodeScalarField(id, "float64", [&](const ResolvedScalar& s) { return ToFloat(s, out); });
 }
 
 bool Decoder::DecodeBool(NodeId id, bool& out) {
-  static const std::array<std::string_view, 8> yes = {"y", "Y", "yes", "Yes", "YES", "on", "On", "ON"};
-  static const std::array<std::string_view, 8> no = {"n", "N", "no", "No", "NO", "off", "Off", "OFF"};
-  return DecodeScalarField(id, "bool", [&](const ResolvedScalar& s) {
-    if (s.value.kind == ScalarKind::Bool) {
-      out = s.value.boolean;
-      return true;
-    }
-    if (s.value.kind != ScalarKind::Text) return false;
-    const bool isYes = std::find(yes.begin(), yes.end(), s.text()) != yes.end();
-    if (!isYes && std::find(no.begin(), no.end(), s.text()) == no.end()) return false;
-    out = isYes;
-    return true;
-  });
+  return DecodeScalarField(id, "bool", [&](const ResolvedScalar& s) { return ToBool(s, out); });
 }
 
 bool Decoder::DecodeTextList(NodeId id, std::vector<std::string>& out) {
@@ -366,9 +217,9 @@ bool Decoder::DecodeTextList(NodeId id, std::vector<std::string>& out) {
 bool Decoder::DecodeTrackList(NodeId id, std::vector<schema::Track>& out) {
   if (marks_ != nullptr) marks_->BeginTracks();
   const bool decoded = DecodeList(id, out, "[]schema.Track", [&](NodeId entry, schema::Track& track) {
-    if (marks_ == nullptr) return DecodeRecord(entry, track, kTrackType);
+    if (marks_ == nullptr) return DecodeRecord(entry, track, kTrackType<Decoder>);
     marks_->BeginTrack(entry);
-    const bool kept = DecodeRecord(entry, track, kTrackType);
+    const bool kept = DecodeRecord(entry, track, kTrackType<Decoder>);
     marks_->EndTrack(kept);
     return kept;
   });
@@ -410,7 +261,7 @@ bool Decoder::DecodeList(NodeId id, std::vector<Entry>& out, std::string_view ty
 }
 
 template <typename Record, size_t N>
-bool Decoder::DecodeRecord(NodeId id, Record& out, const RecordType<Record, N>& type) {
+bool Decoder::DecodeRecord(NodeId id, Record& out, const RecordOf<Record, N>& type) {
   return Visit(id, [&](NodeId target, const Node& n) {
     switch (n.kind) {
       case NodeKind::Mapping:
@@ -430,7 +281,7 @@ bool Decoder::DecodeRecord(NodeId id, Record& out, const RecordType<Record, N>& 
 
 template <typename Record, size_t N>
 std::optional<NodeId> Decoder::ApplyKeys(const Node& mapping, Record& out,
-                                         const RecordType<Record, N>& type,
+                                         const RecordOf<Record, N>& type,
                                          std::unordered_set<std::string>* seen) {
   std::array<bool, N> done{};
   std::optional<NodeId> merge;
@@ -451,12 +302,8 @@ std::optional<NodeId> Decoder::ApplyKeys(const Node& mapping, Record& out,
       continue;
     }
     if (done[field]) {
-      if (faults_.HasRoom()) {
-        faults_.Add({key.line, doc_.column(entries[i]),
-                     "field " + name + " already set in type " + std::string(type.typeText)});
-      } else {
-        faults_.CountHidden(1);
-      }
+      faults_.AddMade(key.line, doc_.column(entries[i]),
+                      [&] { return "field " + name + " already set in type " + std::string(type.typeText); });
       continue;
     }
     done[field] = true;
@@ -466,11 +313,10 @@ std::optional<NodeId> Decoder::ApplyKeys(const Node& mapping, Record& out,
   return merge;
 }
 
-// Merged mappings are applied after the holder's own keys, depth first and in
-// order, each skipping keys already taken. This runs on an explicit work list
-// so that long chains of merges cannot exhaust the call stack.
+// Merged mappings are applied after the holder's own keys, each skipping
+// the keys already taken.
 template <typename Record, size_t N>
-void Decoder::ApplyMapping(const Node& mapping, Record& out, const RecordType<Record, N>& type) {
+void Decoder::ApplyMapping(const Node& mapping, Record& out, const RecordOf<Record, N>& type) {
   const std::optional<NodeId> merge = ApplyKeys(mapping, out, type, nullptr);
   if (!merge) return;
 
@@ -484,56 +330,13 @@ void Decoder::ApplyMapping(const Node& mapping, Record& out, const RecordType<Re
       return true;
     });
   }
-
-  // A merged mapping, or a list of them, is being decoded until the merges
-  // nested in it are done; EndMerge then takes it, or the alias of it, off.
-  enum class Step { MergeValue, MergeEntry, EndMerge };
-  std::vector<std::pair<Step, NodeId>> work{{Step::MergeValue, *merge}};
-  while (!work.empty()) {
-    const auto [step, id] = work.back();
-    work.pop_back();
-    const Node& n = doc_.node(id);
-    if (step == Step::EndMerge) {
-      const NodeId merged = n.kind == NodeKind::Alias ? doc_.aliasTargetId(n) : id;
-      if (n.kind == NodeKind::Alias) LeaveAlias();
-      if (doc_.node(merged).anchored) decoding_.erase(merged);
-      continue;
-    }
-    if (step == Step::MergeValue && n.kind == NodeKind::Sequence) {
-      if (n.anchored) decoding_.insert(id);
-      work.emplace_back(Step::EndMerge, id);
-      const auto entries = doc_.children(n);
-      for (size_t i = entries.size(); i-- > 0;) work.emplace_back(Step::MergeEntry, entries[i]);
-      continue;
-    }
-    if (n.kind == NodeKind::Alias && InsideItsValue(n)) continue;
-    const bool isMapping = n.kind == NodeKind::Mapping ||
-                           (n.kind == NodeKind::Alias && doc_.aliasTarget(n).kind == NodeKind::Mapping);
-    if (!isMapping) {
-      Stop(std::string(kMergeFault));
-      continue;
-    }
-
-    CountStep();
-    NodeId target = id;
-    if (n.kind == NodeKind::Alias) {
-      EnterAlias();
-      CountStep();
-      target = doc_.aliasTargetId(n);
-    }
-    const Node& merged = doc_.node(target);
-    if (merged.anchored) decoding_.insert(target);
-    work.emplace_back(Step::EndMerge, id);
-    if (HasRepeatedKeys(target, merged)) continue;
-    if (auto nested = ApplyKeys(merged, out, type, &seen)) work.emplace_back(Step::MergeValue, *nested);
-  }
-}
-
-template <typename Record, size_t N>
-std::vector<std::string_view> KeysOf(const RecordType<Record, N>& type) {
-  std::vector<std::string_view> keys;
-  for (const Field<Record>& field : type.fields) keys.push_back(field.key);
-  return keys;
+  WalkMerges(
+      doc_, *merge, aliases_,
+      [&](NodeId id, const Node& merged) -> std::optional<NodeId> {
+        if (HasRepeatedKeys(id, merged)) return std::nullopt;
+        return ApplyKeys(merged, out, type, &seen);
+      },
+      [&](std::string text) { Stop(std::move(text)); });
 }
 
 }  // namespace
@@ -569,7 +372,7 @@ MarkedSong DecodeMarkedSong(std::string_view bytes, SongText shown) {
 
 namespace vorlo::config {
 
-std::vector<std::string_view> SongKeys() { return detail::KeysOf(detail::kSongType); }
-std::vector<std::string_view> TrackKeys() { return detail::KeysOf(detail::kTrackType); }
+std::vector<std::string_view> SongKeys() { return detail::KeysOf(detail::kSongType<detail::Decoder>); }
+std::vector<std::string_view> TrackKeys() { return detail::KeysOf(detail::kTrackType<detail::Decoder>); }
 
 }  // namespace vorlo::config

@@ -3,7 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "lib/config/scalar_value.h"
+#include "lib/config/resolved_scalar.h"
+#include "lib/config/scalar_kind.h"
+#include "lib/config/type_fault.h"
 
 namespace vorlo::config::detail {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lib/config/nesting_limit.h"
+#include "lib/config/nesting_limits.h"
 #include "lib/config/syntax_fault.h"
 
 namespace vorlo::config::detail {
@@ -155,7 +155,7 @@ Result<Document, LoadFailure> ReadDocument(std::string_view bytes, NodeSpans spa
   // The tree keeps 32-bit offsets; its texts never outgrow the input by more
   // than half (UTF-16 becoming UTF-8), and songs are read up to 256 MiB.
   if (bytes.size() > (size_t{1} << 31)) return LoadFailure::Single({0, 0, "input too large"});
-  const std::optional<NestingFault> nesting = FindNestingFault(bytes);
+  const std::optional<NestingFault> nesting = FindNestingLimitFault(bytes);
 
   std::unique_ptr<yaml_parser_t, ParserDeleter> parser(new yaml_parser_t);
   // The reader's only reason not to start is memory it could not get.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/config/nesting_limit.h"
+#include "lib/config/nesting_limits.h"
 #include "tests/config/decode_helpers.h"
 #include "tests/support/song_file.h"
 
@@ -352,7 +352,7 @@ TEST(YamlRulesTest, NestingLimit) {
 TEST(YamlRulesTest, NestingLimitSeesPastBracketsThatCloseNothing) {
   // A thousand levels hold half a million tokens' worth of depth.
   for (const std::string level : {"[']', ", "[\"]\", ", "{'}': ", "[!<]> a, ", "[ # ]\n", "[a,# ]\n"}) {
-    const auto refused = FindNestingFault("name: " + Repeat(level, 1000), 100'000);
+    const auto refused = FindNestingLimitFault("name: " + Repeat(level, 1000), 100'000);
     EXPECT_TRUE(refused && LoadErrorText(refused->failure).ends_with("too much content inside deeply nested flow collections"))
         << level;
   }
@@ -366,11 +366,11 @@ TEST(YamlRulesTest, LongTextDeepInsideBracketsIsRefusedPastTheWorkBound) {
   // tokens' worth of depth, most of it inside the innermost bracket.
   const std::string yaml = "bpm: 1\nname: " + std::string(900, '[') + Repeat("a", 1000, ",") +
                            std::string(900, ']') + "\n";
-  const auto refused = FindNestingFault(yaml, 2'000'000);
+  const auto refused = FindNestingLimitFault(yaml, 2'000'000);
   ASSERT_TRUE(refused.has_value());
   EXPECT_EQ(LoadErrorText(refused->failure), "yaml: line 2: too much content inside deeply nested flow collections");
   EXPECT_GT(refused->index, 14u + 900u) << "the fault lies among the entries";
-  EXPECT_EQ(FindNestingFault(yaml, 3'000'000), std::nullopt);
+  EXPECT_EQ(FindNestingLimitFault(yaml, 3'000'000), std::nullopt);
   EXPECT_EQ(ErrorOf(yaml), Faults({"line 2: cannot unmarshal !!seq into string"}));
 }
 

@@ -7,8 +7,12 @@
 
 #include "lib/config/load_fault.h"
 
+// The two limits the YAML reader is held to before it reads a document: how
+// deep collections nest, and how much it reads inside open flow brackets.
+
 namespace vorlo::config::detail {
 
+// Block indentation levels, and separately open flow brackets.
 inline constexpr int kMaxNestingDepth = 10000;
 
 // The reader's work for each token grows with the number of open flow
@@ -25,10 +29,9 @@ struct NestingFault {
 
 // Finds the first point in the first document where block indentation levels
 // or open flow brackets go deeper than kMaxNestingDepth, or the flow work
-// passes `maxFlowWork`. The YAML reader has no such limits of its own, so
+// passes `maxFlowWork`: a fault of either limit. The YAML reader has no such limits of its own, so
 // this runs over the token stream beforehand. A scan that cannot go on for
 // want of memory is a fault at the start, as nothing past it was checked.
-std::optional<NestingFault> FindNestingFault(std::string_view bytes,
-                                             uint64_t maxFlowWork = kMaxFlowWork);
+std::optional<NestingFault> FindNestingLimitFault(std::string_view bytes, uint64_t maxFlowWork = kMaxFlowWork);
 
 }  // namespace vorlo::config::detail

@@ -1,9 +1,10 @@
-#include "lib/config/scalar_value.h"
+#include "lib/config/resolved_scalar.h"
 
 #include <utility>
 
 #include "lib/config/base64.h"
 #include "lib/config/load_stop.h"
+#include "lib/config/scalar_kind.h"
 
 namespace vorlo::config::detail {
 namespace {
@@ -49,19 +50,6 @@ ResolvedScalar ResolveScalar(const Document& doc, const Node& n, SongText shown,
     return Stopped(std::move(s), std::move(fault), stop);
   }
   return s;  // any other tag leaves the scalar as text
-}
-
-std::string_view FaultTag(const Document& doc, const Node& n) {
-  if (doc.hasTag(n)) return doc.tag(n);
-  switch (n.kind) {
-    case NodeKind::Sequence: return "!!seq";
-    case NodeKind::Mapping: return "!!map";
-    default: break;
-  }
-  if (n.style != ScalarStyle::Plain) return "!!str";
-  const std::string_view text = doc.text(n);
-  if (text == "<<") return "!!merge";
-  return KindTag(ClassifyPlain(text).kind);
 }
 
 }  // namespace vorlo::config::detail

@@ -1,4 +1,4 @@
-#include "lib/config/nesting_limit.h"
+#include "lib/config/nesting_limits.h"
 
 #include <yaml.h>
 
@@ -101,7 +101,7 @@ struct ParserDeleter {
 
 }  // namespace
 
-std::optional<NestingFault> FindNestingFault(std::string_view bytes, uint64_t maxFlowWork) {
+std::optional<NestingFault> FindNestingLimitFault(std::string_view bytes, uint64_t maxFlowWork) {
   if (!MightReachLimits(bytes, maxFlowWork)) return std::nullopt;
 
   // Past a point where the scan had to stop, the limits are unchecked, so
