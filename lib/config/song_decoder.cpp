@@ -157,8 +157,9 @@ bool Decoder::Visit(NodeId id, Body&& body) {
 }
 
 void Decoder::TypeFault(NodeId id, const Node& n, std::string_view into) {
+  // Marks follow the fault lines shown, not those only counted.
+  if (marks_ != nullptr && faults_.HasRoom()) marks_->WrongValue(id, into);
   faults_.AddMade(n.line, doc_.column(id), [&] { return TypeFaultProblem(doc_, n, into, shown_); });
-  if (marks_ != nullptr) marks_->WrongValue(id, into);
 }
 
 bool Decoder::HasRepeatedKeys(NodeId id, const Node& mapping) {
