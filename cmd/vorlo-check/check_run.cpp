@@ -13,7 +13,7 @@ namespace vorlo::check {
 namespace {
 
 std::string Usage(const std::string& program, const platform::FlagSet& flags) {
-  return "Usage: " + program + " [-strict] FILE...\n"
+  return "Usage: " + program + " [-strict] [-format=text|json] FILE...\n"
          "Checks song files as vorlo reads them, without rendering, and prints one\n"
          "diagnostic a line: FILE:LINE: error: TEXT or FILE:LINE: warning: TEXT; a\n"
          "note, FILE:LINE: note: TEXT, tells under an error how to write the value.\n"

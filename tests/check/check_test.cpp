@@ -420,7 +420,7 @@ TEST(CheckRun, RefusesABadCommandLine) {
     const Outcome outcome = Check(bad.args);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_TRUE(outcome.err.starts_with(bad.message + "\nUsage: vorlo-check [-strict] FILE...\n"))
+    EXPECT_TRUE(outcome.err.starts_with(bad.message + "\nUsage: vorlo-check [-strict] [-format=text|json] FILE...\n"))
         << outcome.err;
   }
 }
@@ -429,7 +429,7 @@ TEST(CheckRun, PrintsItsUsageOnRequest) {
   for (const std::string_view help : {"--help", "-h", "-help"}) {
     const Outcome outcome = Check({std::string(help), "never-read.yaml"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_TRUE(outcome.out.starts_with("Usage: vorlo-check [-strict] FILE...\n")) << outcome.out;
+    EXPECT_TRUE(outcome.out.starts_with("Usage: vorlo-check [-strict] [-format=text|json] FILE...\n")) << outcome.out;
     EXPECT_NE(outcome.out.find("  -strict\n    \tFail on warnings too\n"), std::string::npos);
     EXPECT_EQ(outcome.err, "");
   }
@@ -461,7 +461,7 @@ TEST(CheckProgram, ReportsOnStandardOutputAndFailsOnErrors) {
 
   result = run({"-help"});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_TRUE(result.standardOutput.starts_with("Usage: vorlo-check [-strict] FILE...\n"))
+  EXPECT_TRUE(result.standardOutput.starts_with("Usage: vorlo-check [-strict] [-format=text|json] FILE...\n"))
       << result.standardOutput;
 
   result = run({"-x"});
