@@ -16,6 +16,7 @@
 
 #include "cmd/vorlo-check/json_report.h"
 #include "cmd/vorlo-check/song_check.h"
+#include "lib/config/marked_song_decoder.h"
 #include "lib/config/song_decoder.h"
 
 namespace {

@@ -38,7 +38,38 @@ class AliasGuard {
   }
   void EndValue(NodeId id) { decoding_.erase(id); }
 
+  // Counts the step for `id` and hands `body(id, node)` the node to decode:
+  // an alias's anchored node, counted as one more step, or `id` itself. An
+  // alias inside its own value is a fault that stops the load, handed to
+  // `stop(text)`, and gives false.
+  template <typename Body, typename Stop>
+  bool Visit(NodeId id, Body&& body, Stop&& stop) {
+    CountStep();
+    const Node& n = doc_.node(id);
+    if (n.kind != NodeKind::Alias) return DecodeValue(id, n, body);
+    if (InsideItsValue(n)) {
+      stop(SelfAliasFault(n));
+      return false;
+    }
+    EnterAlias();
+    CountStep();
+    const NodeId target = doc_.aliasTargetId(n);
+    const bool ok = DecodeValue(target, doc_.node(target), body);
+    LeaveAlias();
+    return ok;
+  }
+
  private:
+  // Runs `body` on a node that is not an alias, as the value being decoded.
+  template <typename Body>
+  bool DecodeValue(NodeId id, const Node& n, Body& body) {
+    if (!n.anchored || n.kind == NodeKind::Scalar) return body(id, n);
+    BeginValue(id);
+    const bool ok = body(id, n);
+    EndValue(id);
+    return ok;
+  }
+
   const Document& doc_;
   AliasBudget budget_;
   int depth_ = 0;

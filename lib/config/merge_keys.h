@@ -10,6 +10,12 @@
 
 namespace vorlo::config::detail {
 
+// Whether `key` is a merge key: "<<" tagged "!!merge", or plain and untagged.
+inline bool IsMergeKey(const Document& doc, const Node& key) {
+  if (key.kind != NodeKind::Scalar || doc.text(key) != "<<") return false;
+  return doc.hasTag(key) ? doc.tag(key) == "!!merge" : key.style == ScalarStyle::Plain;
+}
+
 inline constexpr const char* kMergeFault = "map merge requires map or sequence of maps as the value";
 
 // Walks the value of a "<<" key: a mapping, an alias of one, or a list of

@@ -1,5 +1,6 @@
 #include "lib/config/parser.h"
 
+#include "lib/config/marked_song_decoder.h"
 #include "lib/config/song_decoder.h"
 #include "lib/platform/file_error.h"
 #include "lib/platform/fs.h"

@@ -11,14 +11,13 @@
 
 #include "lib/config/alias_guard.h"
 #include "lib/config/fault_list.h"
-#include "lib/config/load_stop.h"
 #include "lib/config/merge_keys.h"
 #include "lib/config/node_tree.h"
 #include "lib/config/repeated_keys.h"
 #include "lib/config/resolved_scalar.h"
 #include "lib/config/scalar_conversions.h"
 #include "lib/config/song_fields.h"
-#include "lib/config/song_marker.h"
+#include "lib/config/stopping_faults.h"
 #include "lib/config/type_fault.h"
 #include "lib/config/yaml_reader.h"
 
@@ -33,17 +32,12 @@ using RecordOf = RecordType<Decoder, Record, N>;
 class Decoder {
  public:
   // `marks`, when given, is told where the parts of the song are met, and
-  // decoding reads past a fault that stops the load: the fault is kept (the
-  // first one is the load's error) and what it is about left out, so that a
-  // tool can still tell of the rest of the document. Fault texts show the
-  // song's text as `shown` says.
-  Decoder(const Document& doc, SongText shown, MarkSink* marks = nullptr)
-      : doc_(doc), shown_(shown), marks_(marks) {}
+  // decoding reads past the faults that stop the load (StoppingFaults).
+  // Fault texts show the song's text as `shown` says.
+  Decoder(const Document& doc, SongText shown, MarkSink* marks)
+      : doc_(doc), shown_(shown), marks_(marks), stops_(marks != nullptr) {}
 
-  Result<schema::Song, LoadFailure> Run();
-  // Decodes into `song` and gives the load's failure, if it fails. After a
-  // failure `song` holds what decoding read past the faults, unless excessive
-  // aliasing cut it short (`whole` false).
+  // As DecodeDocument says.
   std::optional<LoadFailure> DecodeInto(schema::Song& song, bool& whole);
 
   bool DecodeText(NodeId id, std::string& out);
@@ -64,19 +58,14 @@ class Decoder {
   template <typename Entry, typename DecodeEntry>
   bool DecodeList(NodeId id, std::vector<Entry>& out, std::string_view typeText,
                   DecodeEntry&& decodeEntry);
-  // Counts the step for `id` and hands the node (an alias's anchored node,
-  // counted as one more step) to `body`.
+  // AliasGuard::Visit, stopping as stops_ does.
   template <typename Body>
-  bool Visit(NodeId id, Body&& body);
-  // Runs `body` on a node that is not an alias, as the value being decoded.
-  template <typename Body>
-  bool DecodeNode(NodeId id, const Node& n, Body&& body);
-  // A fault that stops the load: thrown, or with marks kept to read past it.
-  void Stop(std::string text);
-  ResolvedScalar Resolve(const Node& n);
+  bool Visit(NodeId id, Body&& body) {
+    return aliases_.Visit(id, body, [this](std::string text) { stops_.Stop(std::move(text)); });
+  }
+  ResolvedScalar Resolve(const Node& n) { return stops_.Resolve(doc_, n, shown_); }
   void TypeFault(NodeId id, const Node& n, std::string_view into);
   bool HasRepeatedKeys(NodeId id, const Node& mapping);
-  bool IsMergeKey(const Node& key) const;
 
   // Applies a mapping's own keys to `out` (skipping and marking keys in
   // `seen` when it is given) and returns the value of its "<<" key, if any.
@@ -93,67 +82,17 @@ class Decoder {
   AliasGuard aliases_{doc_};
   RepeatedKeyCheck repeatedKeys_;
   MarkSink* marks_ = nullptr;
-  std::optional<std::string> stop_;  // the first fault read past
+  StoppingFaults stops_;
 };
-
-Result<schema::Song, LoadFailure> Decoder::Run() {
-  schema::Song song;
-  bool whole = true;
-  if (auto failure = DecodeInto(song, whole)) return std::move(*failure);
-  return song;
-}
 
 std::optional<LoadFailure> Decoder::DecodeInto(schema::Song& song, bool& whole) {
   if (!doc_.root) return std::nullopt;
-  try {
-    aliases_.CountStep();  // the document itself
-    DecodeRecord(*doc_.root, song, kSongType<Decoder>);
-  } catch (LoadStop& stop) {
-    whole = false;
-    return LoadFailure::Single({0, 0, stop_ ? std::move(*stop_) : std::move(stop.text)});
-  }
-  if (stop_) return LoadFailure::Single({0, 0, std::move(*stop_)});
-  if (!faults_.empty()) return faults_.Failure();
-  return std::nullopt;
-}
-
-void Decoder::Stop(std::string text) {
-  if (marks_ == nullptr) throw LoadStop{std::move(text)};
-  if (!stop_) stop_ = std::move(text);
-}
-
-ResolvedScalar Decoder::Resolve(const Node& n) {
-  if (marks_ == nullptr) return ResolveScalar(doc_, n, shown_);
-  std::string stop;
-  ResolvedScalar s = ResolveScalar(doc_, n, shown_, &stop);
-  if (!stop.empty()) Stop(std::move(stop));
-  return s;
-}
-
-template <typename Body>
-bool Decoder::DecodeNode(NodeId id, const Node& n, Body&& body) {
-  if (!n.anchored || n.kind == NodeKind::Scalar) return body(id, n);
-  aliases_.BeginValue(id);
-  const bool ok = body(id, n);
-  aliases_.EndValue(id);
-  return ok;
-}
-
-template <typename Body>
-bool Decoder::Visit(NodeId id, Body&& body) {
-  aliases_.CountStep();
-  const Node& n = doc_.node(id);
-  if (n.kind != NodeKind::Alias) return DecodeNode(id, n, body);
-  if (aliases_.InsideItsValue(n)) {
-    Stop(aliases_.SelfAliasFault(n));
-    return false;
-  }
-  aliases_.EnterAlias();
-  aliases_.CountStep();
-  const NodeId target = doc_.aliasTargetId(n);
-  const bool ok = DecodeNode(target, doc_.node(target), body);
-  aliases_.LeaveAlias();
-  return ok;
+  return stops_.Run(
+      [&] {
+        aliases_.CountStep();  // the document itself
+        DecodeRecord(*doc_.root, song, kSongType<Decoder>);
+      },
+      faults_, whole);
 }
 
 void Decoder::TypeFault(NodeId id, const Node& n, std::string_view into) {
@@ -164,11 +103,6 @@ void Decoder::TypeFault(NodeId id, const Node& n, std::string_view into) {
 
 bool Decoder::HasRepeatedKeys(NodeId id, const Node& mapping) {
   return repeatedKeys_.Found(doc_, id, mapping, aliases_.insideAlias(), faults_);
-}
-
-bool Decoder::IsMergeKey(const Node& key) const {
-  if (key.kind != NodeKind::Scalar || doc_.text(key) != "<<") return false;
-  return doc_.hasTag(key) ? doc_.tag(key) == "!!merge" : key.style == ScalarStyle::Plain;
 }
 
 template <typename Convert>
@@ -290,7 +224,7 @@ std::optional<NodeId> Decoder::ApplyKeys(const Node& mapping, Record& out,
   const auto entries = doc_.children(mapping);
   for (size_t i = 0; i + 1 < entries.size(); i += 2) {
     const Node& key = doc_.node(entries[i]);
-    if (IsMergeKey(key)) {
+    if (IsMergeKey(doc_, key)) {
       merge = entries[i + 1];
       continue;
     }
@@ -337,36 +271,25 @@ void Decoder::ApplyMapping(const Node& mapping, Record& out, const RecordOf<Reco
         if (HasRepeatedKeys(id, merged)) return std::nullopt;
         return ApplyKeys(merged, out, type, &seen);
       },
-      [&](std::string text) { Stop(std::move(text)); });
+      [&](std::string text) { stops_.Stop(std::move(text)); });
 }
 
 }  // namespace
 
+std::optional<LoadFailure> DecodeDocument(const Document& doc, SongText shown, MarkSink* marks,
+                                          schema::Song& song, bool& whole) {
+  return Decoder(doc, shown, marks).DecodeInto(song, whole);
+}
+
 Result<schema::Song, LoadFailure> DecodeSong(std::string_view bytes) {
   auto doc = ReadDocument(bytes);
   if (!doc.ok()) return std::move(doc.error());
-  return Decoder(doc.value(), SongText::AsWritten).Run();
-}
-
-MarkedSong DecodeMarkedSong(std::string_view bytes, SongText shown) {
-  MarkedSong result;
-  auto doc = ReadDocument(bytes, NodeSpans::Keep);
-  if (!doc.ok()) {
-    result.failure = std::move(doc.error());
-    return result;
-  }
-  SongMarker marker(doc.value(), result.marks);
   schema::Song song;
   bool whole = true;
-  result.failure = Decoder(doc.value(), shown, &marker).DecodeInto(song, whole);
-  if (!result.failure) {
-    result.song = std::move(song);
-  } else if (whole) {
-    result.pastFaults = std::move(song);
-  } else {
-    result.marks = {};
+  if (auto failure = DecodeDocument(doc.value(), SongText::AsWritten, nullptr, song, whole)) {
+    return std::move(*failure);
   }
-  return result;
+  return song;
 }
 
 }  // namespace vorlo::config::detail

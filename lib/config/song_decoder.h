@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "lib/config/load_fault.h"
-#include "lib/config/marked_song.h"
+#include "lib/config/mark_sink.h"
+#include "lib/config/node_tree.h"
 #include "lib/config/shown_text.h"
 #include "lib/platform/error.h"
 #include "schema/song_schema.h"
@@ -14,8 +16,12 @@ namespace vorlo::config::detail {
 // LoadSong after the file is read.
 Result<schema::Song, LoadFailure> DecodeSong(std::string_view bytes);
 
-// The same decoding, with marks when it succeeds, showing the song's text in
-// its faults as `shown` says.
-MarkedSong DecodeMarkedSong(std::string_view bytes, SongText shown);
+// Decodes `doc` into `song` and gives the load's failure, if it fails.
+// `marks`, when given, is told where the parts of the song are met, and
+// decoding reads past the faults that stop the load: after a failure `song`
+// then holds what it read past them, unless excessive aliasing cut it short
+// (`whole` false). Fault texts show the song's text as `shown` says.
+std::optional<LoadFailure> DecodeDocument(const Document& doc, SongText shown, MarkSink* marks,
+                                          schema::Song& song, bool& whole);
 
 }  // namespace vorlo::config::detail
