@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "cmd/vorlo-check/json_report.h"
-#include "cmd/vorlo-check/song_check.h"
+#include "lib/check/json_report.h"
+#include "lib/check/song_check.h"
 #include "lib/config/marked_song_decoder.h"
 #include "lib/config/song_decoder.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "cmd/vorlo-check/json_report.h"
-#include "cmd/vorlo-check/song_check.h"
+#include "lib/check/json_report.h"
+#include "lib/check/song_check.h"
 
 // The report of the song file at `path`, valid until the next call.
 extern "C" const char* vorlo_check_json(const char* path) {

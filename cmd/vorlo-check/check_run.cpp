@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "cmd/vorlo-check/json_report.h"
-#include "cmd/vorlo-check/song_check.h"
+#include "lib/check/json_report.h"
+#include "lib/check/song_check.h"
 #include "lib/platform/descriptor_output.h"
 #include "lib/platform/flag_set.h"
 #include "lib/platform/format.h"

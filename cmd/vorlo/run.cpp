@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/vorlo/output_name.h"
+#include "lib/platform/safe_file_name.h"
 #include "lib/audio/generator.h"
 #include "lib/audio/wav_writer.h"
 #include "lib/config/parser.h"
@@ -80,7 +80,7 @@ void Render(const schema::Song& song, const std::string& outputDir) {
       " seconds)\n");
 
   audio::Normalize(audioData);
-  const std::string safeName = SafeFileName(song.Name);
+  const std::string safeName = platform::SafeFileName(song.Name);
   EnsureOutputDirectory(outputDir);
   const std::string outputPath = platform::JoinPath(outputDir, safeName + ".wav");
 

@@ -1,4 +1,4 @@
-#include "cmd/vorlo-check/json_report.h"
+#include "lib/check/json_report.h"
 
 #include <cstdint>
 #include <optional>

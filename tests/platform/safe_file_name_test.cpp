@@ -1,4 +1,4 @@
-#include "cmd/vorlo/output_name.h"
+#include "lib/platform/safe_file_name.h"
 
 #include <gtest/gtest.h>
 #include <utf8proc.h>
@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-namespace vorlo {
+namespace vorlo::platform {
 namespace {
 
 TEST(SafeFileName, ClassifiesByUnicode15) {
@@ -73,4 +73,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace vorlo
+}  // namespace vorlo::platform

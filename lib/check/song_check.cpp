@@ -1,4 +1,4 @@
-#include "cmd/vorlo-check/song_check.h"
+#include "lib/check/song_check.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,14 +11,14 @@
 #include <unordered_set>
 #include <utility>
 
-#include "cmd/vorlo-check/suggestions.h"
-#include "cmd/vorlo/output_name.h"
 #include "lib/audio/generator.h"
-#include "lib/audio/pitch.h"
 #include "lib/audio/oscillator.h"
+#include "lib/audio/pitch.h"
 #include "lib/audio/refusals.h"
+#include "lib/check/suggestions.h"
 #include "lib/config/parser.h"
 #include "lib/platform/format.h"
+#include "lib/platform/safe_file_name.h"
 
 namespace vorlo::check {
 namespace {
@@ -331,7 +331,7 @@ SongReport CheckSong(const std::string& path) {
   if (report.loaded.song && std::none_of(report.diagnostics.begin(), report.diagnostics.end(), [](const Diagnostic& d) {
         return d.severity == Diagnostic::Severity::Error;
       })) {
-    report.outputFile = SafeFileName(report.loaded.song->Name) + ".wav";
+    report.outputFile = platform::SafeFileName(report.loaded.song->Name) + ".wav";
     report.nameLine = report.loaded.marks.name;
   }
   return report;

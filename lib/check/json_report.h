@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cmd/vorlo-check/song_check.h"
+#include "lib/check/song_check.h"
 
 namespace vorlo::check {
 

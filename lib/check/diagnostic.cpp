@@ -1,4 +1,4 @@
-#include "cmd/vorlo-check/diagnostic.h"
+#include "lib/check/diagnostic.h"
 
 #include "lib/platform/format.h"
 

@@ -1,8 +1,8 @@
-#include "cmd/vorlo/output_name.h"
+#include "lib/platform/safe_file_name.h"
 
 #include <utf8proc.h>
 
-namespace vorlo {
+namespace vorlo::platform {
 namespace {
 
 // Among ASCII characters only the letters and digits are in the kept
@@ -55,4 +55,4 @@ std::string SafeFileName(std::string_view name) {
   return out;
 }
 
-}  // namespace vorlo
+}  // namespace vorlo::platform

@@ -1,4 +1,4 @@
-#include "cmd/vorlo-check/suggestions.h"
+#include "lib/check/suggestions.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/vorlo-check/diagnostic.h"
+#include "lib/check/diagnostic.h"
 #include "lib/config/marked_song.h"
 
 namespace vorlo::check {
