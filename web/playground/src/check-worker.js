@@ -2,6 +2,7 @@
 // vorlo's WebAssembly build, kept between checks, answers with the
 // checker's report (the diagnostics and the song as vorlo renders it).
 import createVorlo from './vorlo-web.js';
+import { songBytes } from './song-bytes.js';
 
 let program = null;
 
@@ -10,17 +11,25 @@ async function instance() {
   return program;
 }
 
-self.onmessage = async ({ data }) => {
-  const started = performance.now();
-  let answer;
+async function check(song) {
+  const { bytes, refusal } = songBytes(song);
+  if (refusal) {
+    const { line, column, text } = refusal;
+    return { diagnostics: [{ severity: 'error', line, column, text, suggestion: null }], song: null };
+  }
   try {
     const vorlo = await instance();
-    vorlo.FS.writeFile('song.yaml', data.song);
-    [answer] = JSON.parse(vorlo.ccall('vorlo_check_json', 'string', ['string'], ['song.yaml'])).files;
+    vorlo.FS.writeFile('song.yaml', bytes);
+    return JSON.parse(vorlo.ccall('vorlo_check_json', 'string', ['string'], ['song.yaml'])).files[0];
   } catch (error) {
     // A check the machine could not finish starts a fresh instance next time.
     program = null;
-    answer = { diagnostics: [{ severity: 'error', line: null, column: null, text: `the check stopped: ${error}`, suggestion: null }], song: null };
+    return { diagnostics: [{ severity: 'error', line: null, column: null, text: `the check stopped: ${error}`, suggestion: null }], song: null };
   }
-  self.postMessage({ id: data.id, song: data.song, answer, milliseconds: performance.now() - started });
+}
+
+self.onmessage = async ({ data }) => {
+  const started = performance.now();
+  const answer = await check(data.song);
+  self.postMessage({ song: data.song, answer, milliseconds: performance.now() - started });
 };

@@ -8,6 +8,7 @@ import { isolateHistory } from '@codemirror/commands';
 import { lintGutter, setDiagnostics } from '@codemirror/lint';
 import { keymap, Decoration } from '@codemirror/view';
 import { Prec, StateEffect, StateField } from '@codemirror/state';
+import { placeOffsets } from './text-places.js';
 
 // Decorations that an effect sets anew and that edits move along.
 function decorationsSetBy(effect, build) {
@@ -90,22 +91,8 @@ export function createEditor(parent, { onRender, onChange }) {
     showSounding(ranges) {
       view.dispatch({ effects: setSounding.of(ranges) });
     },
-    lineStart(line) {
-      return view.state.doc.line(Math.max(1, Math.min(line, view.state.doc.lines))).from;
-    },
-    // The offset of a line and a column (both from 1, the column counting
-    // characters, as the checker does), clamped to the line.
-    offsetOf(line, column) {
-      const { doc } = view.state;
-      if (line < 1) return 0;
-      if (line > doc.lines) return doc.length;
-      const { from, text } = doc.line(line);
-      let offset = 0;
-      for (let character = 1; character < column && offset < text.length; ++character) {
-        offset += text.codePointAt(offset) > 0xffff ? 2 : 1;
-      }
-      return from + offset;
-    },
+    // Where the checker's lines and columns are in the text as it is now.
+    placeOffsets: () => placeOffsets(view.state.doc),
     goToLine(line, column = 0) {
       if (line < 1 || line > view.state.doc.lines) return;
       const { from, to } = view.state.doc.line(line);

@@ -57,7 +57,7 @@ const address = songAddress({
 
 const checker = createChecker(({ song, answer, milliseconds }) => {
   if (song !== editor.text()) return;  // typed on since; that text's check follows
-  showModel(modelFromReport(answer, song, editor.offsetOf));
+  showModel(modelFromReport(answer, song, editor.placeOffsets()));
   // Whether the views show the text as it is, how many answers have been
   // shown and how long the last check took: what the page's tests and
   // benchmark wait for and report.
@@ -242,6 +242,13 @@ function showResult(result) {
         `(${frameLimit.toLocaleString('en')} frames). Render it with vorlo on the command line.`,
     );
     status.textContent = 'Too long for the browser';
+    return;
+  }
+  if (result.unwritable) {
+    logView.replaceChildren();
+    const { line, text } = result.unwritable;
+    showNotice(`The song cannot be rendered: on line ${line}, ${text}.`);
+    status.textContent = 'Failed';
     return;
   }
   if (result.crashed) {

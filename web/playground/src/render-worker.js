@@ -6,6 +6,7 @@
 // it tells the song's length and notes, and where its faults lie.
 import createVorlo from './vorlo-web.js';
 import { frameLimit } from './limits.js';
+import { songBytes } from './song-bytes.js';
 
 const compiled = fetch(new URL('vorlo-web.wasm', import.meta.url))
   .then((response) => {
@@ -28,9 +29,11 @@ async function newProgram(stderrBytes) {
 }
 
 async function render(song) {
+  const { bytes, refusal } = songBytes(song);
+  if (refusal) return { unwritable: refusal };
   const stderrBytes = [];
   const program = await newProgram(stderrBytes);
-  program.FS.writeFile('song.yaml', song);
+  program.FS.writeFile('song.yaml', bytes);
   const [checked] = JSON.parse(program.ccall('vorlo_check_json', 'string', ['string'], ['song.yaml'])).files;
   if (checked.song?.frames > frameLimit) return { refused: true, checked };
 

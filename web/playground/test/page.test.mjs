@@ -467,6 +467,40 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     await page.click('#presentation');
   });
 
+  test('a short link to 300000 entries on one line is checked in seconds, its entries where they are written', async () => {
+    const song = 'name: Long Line\nbpm: 120\nlength: 1\ntracks:\n  - name: lead\n    instrument: square\n' +
+      `    volume: 0.5\n    pattern: [${Array(300_000).fill('C4').join(', ')}]\n`;
+    const url = linkTo(server.url, song);
+    assert.ok(url.length < 5000, `${url.length} characters`);
+    await open(url);
+    await page.waitForFunction(() => document.body.dataset.checking === 'false', { timeout: 60_000 });
+    // A click on the first note makes that entry a rest, and no other.
+    await clickCell(0, 'C4');
+    await page.waitForFunction((old) => location.hash !== old, {}, new URL(url).hash);
+    assert.equal(songOf(await page.evaluate(() => location.hash)), song.replace('[C4, C4', '[., C4'));
+  });
+
+  test('a pasted lone surrogate is refused with its place, never read one character short', async () => {
+    const song = 'name: Half\nbpm: 120\nlength: 1\ntracks:\n  - name: lead\n    instrument: sine\n' +
+      '    pattern: ["LONE", C4]\n';
+    await open(server.url);
+    await checked(() => page.focus('.cm-content'));
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
+    await checked(() => page.$eval('.cm-content', (content, text) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', text.replace('LONE', String.fromCharCode(0xd800)));
+      content.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, song));
+    const refusal = 'column 16 holds U+D800, half of a character whose other half was lost (in a paste, say): ' +
+      'no song file can hold it, so the song is neither checked nor rendered until it is deleted';
+    assert.deepEqual(await diagnosticItems(), [{ line: 'Line 7', text: `error: ${refusal}`, fix: null }]);
+    await clickRender();
+    assert.equal(await page.$eval('#notice', (notice) => notice.textContent), `The song cannot be rendered: on line 7, ${refusal}.`);
+    assert.equal(await logText(), '');
+  });
+
   test('a song too long for the browser is refused with a message, and the page goes on', async () => {
     await open(linkTo(server.url, 'name: Endless\nbpm: 120\nlength: 2000\ntracks:\n  - instrument: sine\n' +
       '    volume: 1\n    pattern: [C4]\n    loop: true\n'));

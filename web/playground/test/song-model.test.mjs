@@ -5,6 +5,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ChangeSet, Text } from '@codemirror/state';
 import { entriesOf, mapSpans, modelFromReport, scalarEnd } from '../src/song-model.js';
+import { placeOffsets } from '../src/text-places.js';
 import { widenRange } from '../src/piano-roll.js';
 import { keyName } from '../src/note-names.js';
 
@@ -23,13 +24,31 @@ describe('scalarEnd', () => {
   }
 });
 
-// Offsets of a text as the editor counts them (UTF-16), from lines and
-// columns in characters as the checker counts them.
-const offsets = (text) => (line, column) => {
-  const lines = text.split('\n');
-  const before = lines.slice(0, line - 1).reduce((sum, l) => sum + l.length + 1, 0);
-  return before + [...lines[line - 1]].slice(0, column - 1).join('').length;
-};
+const offsets = (text) => placeOffsets(Text.of(text.split('\n')));
+
+describe('placeOffsets', () => {
+  // The checker's columns count characters; the editor's offsets, UTF-16
+  // code units.
+  const text = 'ab\n🎵x🎹y\n\n\ud800z';
+  const cases = [
+    ['first character', 1, 1, 0],
+    ['line end', 1, 3, 2],
+    ['past the line end, clamped', 1, 9, 2],
+    ['next line start', 2, 1, 3],
+    ['after a pair', 2, 2, 5],
+    ['between pairs', 2, 3, 6],
+    ['after two pairs', 2, 4, 8],
+    ['line end after pairs', 2, 5, 9],
+    ['an empty line', 3, 1, 10],
+    ['a lone surrogate is one character', 4, 2, 12],
+    ['before the first line', 0, 5, 0],
+    ['past the last line', 5, 1, text.length],
+  ];
+  const offsetOf = offsets(text);
+  for (const [name, line, column, offset] of cases) {
+    test(name, () => assert.equal(offsetOf(line, column), offset));
+  }
+});
 
 describe('modelFromReport', () => {
   const text = 'name: "🎵 Typo"\nbpm: 120\nlength: 1\ntrackz: 1\ntracks:\n  - name: 🎹\n' +
