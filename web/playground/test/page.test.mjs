@@ -262,11 +262,22 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     });
     await page.mouse.click(mix.x + mix.width * 0.78, mix.y + mix.height / 2);
     await page.waitForFunction(() => document.body.dataset.playheadBeat === '6');
-    await page.$eval('#player', (player) => { player.currentTime = 3.1; });
-    await page.waitForFunction(() => document.querySelector('#piano-roll').dataset.playhead === '6.200');
+    // 3.4 s is 6.8 beats: the seventh beat still sounds.
+    await page.$eval('#player', (player) => { player.currentTime = 3.4; });
+    await page.waitForFunction(() => document.querySelector('#piano-roll').dataset.playhead === '6.800');
+    assert.equal(await page.evaluate(() => document.body.dataset.playheadBeat), '6');
     // The entries sounding at beat 7: the lead's G4 and the bass's G2.
     assert.deepEqual(await page.$$eval('.cm-sounding', (marks) => marks.map((mark) => mark.textContent)), ['G4', 'G2']);
     await shot('playhead-sought');
+
+    // Zoomed in four times and scrolled to its end, the mix shows the last
+    // quarter of the song: a click in its middle seeks to 7/8 of 4 s.
+    await page.click('#zoom-in');
+    await page.click('#zoom-in');
+    await page.$eval('#mix-scroller', (scroller) => { scroller.scrollLeft = scroller.scrollWidth; });
+    const zoomed = await page.$eval('#waveform', (canvas) => canvas.getBoundingClientRect().toJSON());
+    await page.mouse.click(zoomed.x + zoomed.width / 2, zoomed.y + zoomed.height / 2);
+    await page.waitForFunction(() => Math.abs(document.querySelector('#player').currentTime - 3.5) < 0.01);
   });
 
   test('the roll keeps its keys while a note moves within them and widens for one that leaves', async () => {
@@ -376,19 +387,75 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     await shot('typo-fixed');
   });
 
-  // Clicks the middle of the roll's cell at `beat` (from 0) and `key`.
-  async function clickCell(beat, keyName) {
+  // The box of the roll's cell at `beat` (from 0) and `keyName`, in the
+  // canvas's CSS pixels, and the canvas's place on the page.
+  async function cellBox(beat, keyName) {
     const names = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
     const keyOf = (name) => names.indexOf(name.slice(0, -1)) + 12 * (Number(name.at(-1)) + 1);
-    const { box, grid, keys, scroll } = await page.$eval('#piano-roll', (roll) => ({
-      box: roll.getBoundingClientRect().toJSON(), grid: roll.dataset.grid, keys: roll.dataset.keys,
+    const { canvas, grid, keys, scroll } = await page.$eval('#piano-roll', (roll) => ({
+      canvas: roll.getBoundingClientRect().toJSON(), grid: roll.dataset.grid, keys: roll.dataset.keys,
       scroll: roll.parentElement.scrollLeft,
     }));
     const [keyboard, header, row, width] = grid.split(' ').map(Number);
     const high = keyOf(keys.split('-')[1]);
-    await checked(() => page.mouse.click(box.x + keyboard + (beat + 0.5) * width - scroll,
-      box.y + header + (high - keyOf(keyName) + 0.5) * row));
+    return { canvas, x: keyboard + beat * width - scroll, y: header + (high - keyOf(keyName)) * row, width, height: row };
   }
+
+  // Clicks the middle of the roll's cell at `beat` and `keyName`.
+  async function clickCell(beat, keyName) {
+    const { canvas, x, y, width, height } = await cellBox(beat, keyName);
+    await checked(() => page.mouse.click(canvas.x + x + width / 2, canvas.y + y + height / 2));
+  }
+
+  // Whether the roll outlines the cell in the colour of faults: the middle
+  // of its top edge, which no neighbour in the row shares.
+  async function outlined(beat, keyName) {
+    const box = await cellBox(beat, keyName);
+    return page.$eval('#piano-roll', (roll, { x, y, width }) => {
+      const ratio = devicePixelRatio;
+      const { data } = roll.getContext('2d').getImageData(Math.round((x + 4) * ratio), Math.round((y - 1) * ratio),
+        Math.round((width - 8) * ratio), Math.round(3 * ratio));
+      const fault = getComputedStyle(document.body).getPropertyValue('--fault').trim().match(/[0-9a-f]{2}/gi)
+        .map((hex) => parseInt(hex, 16));
+      for (let i = 0; i < data.length; i += 4) {
+        if (fault.every((value, c) => Math.abs(data[i + c] - value) < 12)) return true;
+      }
+      return false;
+    }, box);
+  }
+
+  test('on a small song: the unreadable note alone is marked, a click moves a note within its column, a stale roll edits nothing', async () => {
+    const song = 'name: Small\nbpm: 120\nlength: 1\ntracks:\n  - name: lead\n    instrument: sine\n' +
+      '    volume: 0.5\n    pattern: [C4, E4, a4, A4]\n';
+    await open(linkTo(server.url, song));
+    await checked();
+    assert.equal(await page.$eval('#checker-count', (count) => count.textContent), '(1 warning)');
+    // "a4" plays 440 Hz as a fall-back, "A4" as itself.
+    assert.deepEqual([await outlined(2, 'A4'), await outlined(3, 'A4'), await outlined(0, 'C4')], [true, false, false]);
+    const toneAt = async (beat) => {
+      await page.$eval('#tone-beat', (input, value) => {
+        input.value = value;
+        input.dispatchEvent(new Event('input'));
+      }, String(beat));
+      return page.$eval('#tones', (tones) => tones.getAttribute('aria-label'));
+    };
+    assert.equal(await toneAt(3), 'Tones at beat 3: lead, sine: a4 440.00 Hz (fallback)');
+    assert.equal(await toneAt(4), 'Tones at beat 4: lead, sine: A4 440.00 Hz');
+
+    // A click above a note in its column moves it there.
+    await clickCell(1, 'F4');
+    assert.equal(await editorText(), song.replace('E4', 'F4'));
+
+    // A line typed to where the song no longer loads: the roll shows it as
+    // it last loaded, and a click on its note changes nothing.
+    const lines = await page.$$('.cm-content .cm-line');
+    await lines[2].click();
+    await page.keyboard.press('End');
+    await checked(() => page.keyboard.type(']'));
+    assert.equal(await page.$eval('#piano-roll', (roll) => roll.dataset.stale), 'true');
+    await clickCell(0, 'C4');
+    assert.equal(await editorText(), song.replace('E4', 'F4').replace('length: 1', 'length: 1]'));
+  });
 
   test('a click on the roll changes exactly one entry, undoably, and the render is the native program\'s', async () => {
     await open(server.url);
