@@ -25,8 +25,9 @@ void touchLines(const double* samples, int64_t count) {
 }  // namespace
 
 RenderScratch::RenderScratch(const BeatGrid& grid) {
+  // A song without beats may have any tempo, a negative one too.
   note.audioData.reserve(static_cast<size_t>(
-      std::min<double>(grid.samplesPerBeat, static_cast<double>(RenderTasks::mostFramesPerTask))) + 1);
+      std::clamp<double>(grid.samplesPerBeat, 0, static_cast<double>(RenderTasks::mostFramesPerTask))) + 1);
 }
 
 void renderTask(std::span<const TrackVoice> voices, const BeatGrid& grid, const RenderTask& task,
