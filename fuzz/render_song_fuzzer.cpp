@@ -1,18 +1,21 @@
 // Fuzz target: any bytes as a song file, loaded, rendered and written as a
-// WAV file. Songs longer than a fraction of a second are skipped so that each
+// WAV file on each path a song may take: its whole mix in memory, and two
+// passes. Songs longer than a fraction of a second are skipped so that each
 // input stays fast; what is left must render to exactly its frame count, agree
-// sample by sample with a plain reference rendering, and be written whole, or
-// be refused with an error.
+// sample by sample with a plain reference rendering, and be written whole, to
+// the same bytes on both paths, or be refused with the same error on both.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -35,22 +38,38 @@ double FrameCount(const vorlo::schema::Song& song) {
   return std::trunc(beats * (60.0 / static_cast<double>(song.BPM) * vorlo::audio::SampleRate));
 }
 
-// One file in a fresh directory, rewritten by every input and removed with
-// its directory when the process exits.
+using vorlo::audio::MixPath;
+
+// A file for each path in a fresh directory, rewritten by every input and
+// removed with its directory when the process exits.
 char outputDirectory[] = "/tmp/vorlo-fuzz-XXXXXX";
 
-std::string OutputPathIn(const char* directory) { return std::string(directory) + "/song.wav"; }
+std::string OutputPathIn(const char* directory, MixPath path) {
+  return std::string(directory) + (path == MixPath::twoPass ? "/two-pass.wav" : "/whole.wav");
+}
 
-const std::string& OutputPath() {
-  static const std::string path = [] {
+std::string OutputPath(MixPath path) {
+  static const char* const directory = [] {
     if (::mkdtemp(outputDirectory) == nullptr) std::abort();
     std::atexit([] {
-      ::unlink(OutputPathIn(outputDirectory).c_str());
+      ::unlink(OutputPathIn(outputDirectory, MixPath::whole).c_str());
+      ::unlink(OutputPathIn(outputDirectory, MixPath::twoPass).c_str());
       ::rmdir(outputDirectory);
     });
-    return OutputPathIn(outputDirectory);
+    return outputDirectory;
   }();
-  return path;
+  return OutputPathIn(directory, path);
+}
+
+// Writes `song` to the file of `path` and gives the file's bytes, which must
+// be the header and every sample.
+std::string WrittenBytes(const vorlo::audio::Generator& generator, MixPath path,
+                         vorlo::audio::RenderedSong& song) {
+  if (auto error = generator.WriteWAV(OutputPath(path), song)) std::abort();
+  std::ifstream file(OutputPath(path), std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (bytes.size() != 44 + 2 * song.size()) std::abort();
+  return bytes;
 }
 
 // Every sample within rounding of the reference, or within what an edge of a
@@ -100,22 +119,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const vorlo::audio::Generator generator = vorlo::audio::NewGenerator();
-  auto generated = generator.Generate(song);
-  if (!generated.ok()) {
-    if (generated.error().text.empty()) std::abort();
+  auto whole = generator.Render(song, MixPath::whole);
+  auto twoPass = generator.Render(song, MixPath::twoPass);
+  if (whole.ok() != twoPass.ok()) {
+    std::fprintf(stderr, "whole mix: %s; two passes: %s\n", whole.ok() ? "rendered" : whole.error().text.c_str(),
+                 twoPass.ok() ? "rendered" : twoPass.error().text.c_str());
+    std::abort();
+  }
+  if (!whole.ok()) {
+    if (whole.error().text.empty() || whole.error().text != twoPass.error().text) std::abort();
     return 0;
   }
-  vorlo::audio::MixBuffer& mix = generated.value();
-  if (refusable || mix.size() != 2 * static_cast<size_t>(frames)) std::abort();
-  ExpectReferenceMix(song, mix);
-  ExpectKnownPeak(mix);
+  vorlo::audio::MixBuffer* mix = whole.value().wholeMix();
+  if (refusable || mix == nullptr || twoPass.value().wholeMix() != nullptr ||
+      mix->size() != 2 * static_cast<size_t>(frames) || twoPass.value().size() != mix->size()) {
+    std::abort();
+  }
+  ExpectReferenceMix(song, *mix);
+  ExpectKnownPeak(*mix);
 
-  vorlo::audio::Normalize(mix);
-  ExpectKnownPeak(mix);
-  if (auto error = generator.WriteWAV(OutputPath(), mix)) std::abort();
-  struct stat written {};
-  if (::stat(OutputPath().c_str(), &written) != 0 ||
-      written.st_size != static_cast<off_t>(44 + 2 * mix.size())) {
+  vorlo::audio::Normalize(whole.value());
+  ExpectKnownPeak(*mix);
+  vorlo::audio::Normalize(twoPass.value());
+  const std::string wholeFile = WrittenBytes(generator, MixPath::whole, whole.value());
+  const std::string twoPassFile = WrittenBytes(generator, MixPath::twoPass, twoPass.value());
+  if (twoPassFile != wholeFile) {
+    const auto differs = std::mismatch(wholeFile.begin(), wholeFile.end(), twoPassFile.begin()).first;
+    std::fprintf(stderr, "the file in two passes differs from the whole mix's at byte %td\n",
+                 differs - wholeFile.begin());
     std::abort();
   }
   return 0;
