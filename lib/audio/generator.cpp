@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lib/audio/mix_memory.h"
-#include "lib/audio/range_render.h"
+#include "lib/audio/render_plan.h"
 #include "lib/audio/refusals.h"
 #include "lib/audio/track_voice.h"
 #include "lib/audio/two_pass_render.h"
@@ -61,7 +61,7 @@ std::vector<detail::TrackVoice> voicesOf(const detail::BeatGrid& grid, schema::S
 void renderInto(MixBuffer& buffer, const detail::BeatGrid& grid, schema::Song& song) {
   if (isSilence(grid, song)) return;
   const std::vector<detail::TrackVoice> voices = voicesOf(grid, song);
-  buffer.notePeak(detail::renderWholeMix(voices, grid, buffer, detail::renderThreads(grid, voices.size())));
+  buffer.notePeak(detail::renderWholeMix(voices, grid, buffer, detail::wholeMixThreads(grid, voices.size())));
 }
 
 }  // namespace
@@ -79,17 +79,9 @@ size_t RenderedSong::size() const {
 }
 
 Result<MixBuffer> Generator::Generate(schema::Song song) const {
-  auto grid = gridOf(song, sampleRate);
-  if (!grid.ok()) return grid.error();
-  MixBuffer buffer;
-  try {
-    buffer = MixBuffer(static_cast<size_t>(2 * grid.value().frames));
-  } catch (const std::bad_alloc&) {
-    return Error{"not enough memory for " + std::to_string(grid.value().frames) + " frames"};
-  }
-  warnOfZeroFrames(grid.value());
-  renderInto(buffer, grid.value(), song);
-  return buffer;
+  auto rendered = Render(std::move(song), MixPath::whole);
+  if (!rendered.ok()) return rendered.error();
+  return std::move(*rendered.value().wholeMix());
 }
 
 Result<RenderedSong> Generator::Render(schema::Song song, MixPath path) const {

@@ -1,13 +1,16 @@
 #pragma once
 
-// Why a lock, though no two render tasks share a frame: every note is added
-// under this one lock, taken once per note (once per part where a long beat
-// is rendered in parts). That tasks share no frame keeps each frame's sum in
-// track order; the lock keeps the additions exclusive all the same, so that
-// the renderer's one point of serialisation stays one lock whatever divides
-// the work. It costs little, since a holder keeps it for microseconds.
+// Why a lock, though no two render tasks share a frame: every note of a
+// whole mix is added under this one lock, taken once per note (once per part
+// where a long beat is rendered in parts). That tasks share no frame keeps
+// each frame's sum in track order; the lock keeps the additions to the one
+// shared buffer exclusive all the same, so that the renderer's one point of
+// serialisation stays one lock whatever divides the work. It costs little,
+// since a holder keeps it for microseconds. A render in two passes adds into
+// each thread's own stretch, which nothing else touches, and takes no lock.
 
 #include <atomic>
+#include <cstdint>
 
 #include "lib/audio/threads.h"
 
@@ -20,16 +23,21 @@ namespace vorlo::audio::detail {
 class MixLock {
  public:
   void lock() {
-    const auto taken = [this] {
-      int expected = unlocked;
-      return state_.load(std::memory_order_relaxed) != unlocked ||
-             !state_.compare_exchange_weak(expected, locked, std::memory_order_acquire,
-                                           std::memory_order_relaxed);
-    };
-    if (spinWhile(taken)) return;
+    constexpr int spins = 2000;
+    for (int i = 0; i < spins; ++i) {
+      uint32_t expected = unlocked;
+      if (state_.load(std::memory_order_relaxed) == unlocked &&
+          state_.compare_exchange_weak(expected, locked, std::memory_order_acquire,
+                                       std::memory_order_relaxed)) {
+        return;
+      }
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
     // Marked as having sleepers, so that unlock wakes one.
     while (state_.exchange(lockedWithSleepers, std::memory_order_acquire) != unlocked) {
-      state_.wait(lockedWithSleepers, std::memory_order_relaxed);
+      waitWhile(state_, lockedWithSleepers);
     }
   }
 
@@ -40,10 +48,10 @@ class MixLock {
   }
 
  private:
-  static constexpr int unlocked = 0;
-  static constexpr int locked = 1;
-  static constexpr int lockedWithSleepers = 2;
-  std::atomic<int> state_{unlocked};
+  static constexpr uint32_t unlocked = 0;
+  static constexpr uint32_t locked = 1;
+  static constexpr uint32_t lockedWithSleepers = 2;
+  std::atomic<uint32_t> state_{unlocked};
 };
 
 }  // namespace vorlo::audio::detail

@@ -3,17 +3,15 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <atomic>
-#include <new>
-#include <system_error>
 #include <thread>
-#include <vector>
 
 namespace vorlo::audio::detail {
 
 #if defined(VORLO_SINGLE_THREAD) || (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
 
 unsigned usableThreads() { return 1; }
+
+Workers::Workers(unsigned) {}
 
 #else
 
@@ -25,28 +23,70 @@ unsigned usableThreads() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+Workers::Workers(unsigned threads) {
+  if (threads <= 1) return;
+  helpers_.reserve(threads - 1);
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return;
+  pthread_attr_setstacksize(&attributes, stackBytes);
+  for (unsigned thread = 1; thread < threads; ++thread) {
+    pthread_t helper;
+    if (pthread_create(&helper, &attributes, helperMain, this) != 0) break;  // fewer threads only take longer
+    helpers_.push_back(helper);
+  }
+  pthread_attr_destroy(&attributes);
+}
+
 #endif
 
-void parallelFor(size_t items, unsigned threads, const std::function<void(unsigned, size_t)>& work) {
-  std::atomic<size_t> next{0};
-  auto takeItems = [&](unsigned thread) {
-    for (size_t item = next++; item < items; item = next++) work(thread, item);
-  };
-  if (threads <= 1 || items <= 1) return takeItems(0);
-  const auto helpers = static_cast<unsigned>(std::min<size_t>(threads, items)) - 1;
-  std::vector<std::thread> started;
-  started.reserve(helpers);
-  for (unsigned thread = 1; thread <= helpers; ++thread) {
-    try {
-      started.emplace_back(takeItems, thread);
-    } catch (const std::system_error&) {
-      break;  // fewer threads only take longer
-    } catch (const std::bad_alloc&) {
-      break;  // so does a thread whose state found no memory
-    }
+Workers::~Workers() {
+  if (helpers_.empty()) return;
+  stopping_ = true;
+  generation_.fetch_add(1, std::memory_order_release);
+  generation_.notify_all();
+  for (pthread_t helper : helpers_) pthread_join(helper, nullptr);
+}
+
+void* Workers::helperMain(void* workers) {
+  auto* self = static_cast<Workers*>(workers);
+  self->serve(self->nextHelper_.fetch_add(1, std::memory_order_relaxed));
+  return nullptr;
+}
+
+void Workers::serve(unsigned thread) {
+  for (uint32_t seen = 0;;) {
+    waitWhile(generation_, seen);
+    seen = generation_.load(std::memory_order_acquire);
+    if (stopping_) return;
+    (*job_)(thread);
+    if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_one();
   }
-  takeItems(0);
-  for (std::thread& thread : started) thread.join();
+}
+
+void Workers::runOnEach(const std::function<void(unsigned)>& job) {
+  if (!helpers_.empty()) {
+    job_ = &job;
+    running_.store(static_cast<uint32_t>(helpers_.size()), std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+  }
+  job(0);
+  for (uint32_t left = running_.load(std::memory_order_acquire); left != 0;
+       left = running_.load(std::memory_order_acquire)) {
+    waitWhile(running_, left);
+  }
+}
+
+void Workers::forEach(size_t items, const std::function<void(unsigned, size_t)>& work) {
+  std::atomic<size_t> next{0};
+  runOnEach([&](unsigned thread) {
+    for (size_t item = next++; item < items; item = next++) work(thread, item);
+  });
+}
+
+void parallelFor(size_t items, unsigned threads, const std::function<void(unsigned, size_t)>& work) {
+  Workers workers(static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(items, 1))));
+  workers.forEach(items, work);
 }
 
 }  // namespace vorlo::audio::detail

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <vector>
+
+#include <pthread.h>
 
 namespace vorlo::audio::detail {
 
@@ -11,27 +16,58 @@ namespace vorlo::audio::detail {
 // and then nothing in the library starts a thread.
 unsigned usableThreads();
 
-// Calls work(thread, item) once for every item of [0, items), on up to
-// `threads` threads numbered from 0, the calling one (0) among them: each
-// free thread takes the next item from one counter. Returns when all are
-// done. With one thread, or where the system refuses more, fewer threads
-// take all the items; only the time changes.
-void parallelFor(size_t items, unsigned threads, const std::function<void(unsigned, size_t)>& work);
-
-// Spins while `waiting()` holds, for about the few microseconds a peer
-// holds a lock or finishes a short step, and tells whether the wait ended:
-// waking a sleeper costs a system call and more until it runs, so a short
-// wait is cheaper spun than slept.
-template <typename Waiting>
-bool spinWhile(Waiting waiting) {
-  constexpr int spins = 2000;
-  for (int i = 0; i < spins; ++i) {
-    if (!waiting()) return true;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
-  return !waiting();
+// Sleeps while `flag` holds `value`. Every wait of the library is this one:
+// the futex of std::atomic, whose notify makes no system call while nobody
+// sleeps on the word.
+inline void waitWhile(const std::atomic<uint32_t>& flag, uint32_t value) {
+  flag.wait(value, std::memory_order_acquire);
 }
+
+// The threads of one job of the library, started when it is made and
+// stopped when it goes, so that a render has all of them before it writes
+// anything, and the threads of both passes are the same ones. Each helper
+// has a stack of `stackBytes`, which the library's work fits in many times
+// over; the system's default (often 8 MiB) would count against an
+// address-space limit once per thread.
+class Workers {
+ public:
+  // Up to `threads` threads in all, the calling one among them; fewer where
+  // the system refuses one: then only the time changes.
+  explicit Workers(unsigned threads);
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  ~Workers();
+
+  // The threads a job runs on, the calling one included.
+  unsigned count() const { return static_cast<unsigned>(helpers_.size()) + 1; }
+
+  // Calls job(thread) once on every thread, numbered from 0 (the calling
+  // one) to count() − 1, and returns when every call has returned.
+  void runOnEach(const std::function<void(unsigned)>& job);
+  // Calls work(thread, item) once for every item of [0, items), each free
+  // thread taking the next item from one counter.
+  void forEach(size_t items, const std::function<void(unsigned, size_t)>& work);
+
+ private:
+  static void* helperMain(void* workers);
+  void serve(unsigned thread);
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  static constexpr size_t stackBytes = size_t{4} << 20;  // instrumented frames are larger
+#else
+  static constexpr size_t stackBytes = size_t{256} << 10;
+#endif
+
+  std::vector<pthread_t> helpers_;
+  const std::function<void(unsigned)>* job_ = nullptr;
+  std::atomic<uint32_t> generation_{0};  // a new job, or the stop, changes it
+  std::atomic<uint32_t> running_{0};     // helpers still in the current job
+  std::atomic<uint32_t> nextHelper_{1};  // the numbers helpers take as they start
+  bool stopping_ = false;
+};
+
+// Calls work(thread, item) for every item of [0, items) on up to `threads`
+// threads started for it (see Workers::forEach).
+void parallelFor(size_t items, unsigned threads, const std::function<void(unsigned, size_t)>& work);
 
 }  // namespace vorlo::audio::detail

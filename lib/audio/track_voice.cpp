@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -49,10 +48,7 @@ void TrackVoice::prepare(int64_t beat, int64_t from, int64_t to, PreparedNote& n
   note.count = note.audioData.size();
 }
 
-void TrackVoice::add(const PreparedNote& note, MixLock& mixLock, double* stretch,
-                     int64_t stretchStart) const {
-  if (note.count == 0) return;
-  std::lock_guard lock(mixLock);
+void TrackVoice::add(const PreparedNote& note, double* stretch, int64_t stretchStart) const {
   addPanned(stretch + 2 * (note.startSample - stretchStart), note.audioData.data(), note.count,
             leftGain_, rightGain_);
 }

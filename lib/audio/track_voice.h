@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "lib/audio/beat_grid.h"
-#include "lib/audio/mix_lock.h"
 #include "lib/audio/oscillator.h"
 #include "schema/song_schema.h"
 
@@ -29,9 +28,9 @@ class TrackVoice {
   // The part within frames [from, to) of the note of `beat`, or a rest: no
   // lock is taken and nothing is shared.
   void prepare(int64_t beat, int64_t from, int64_t to, PreparedNote& note) const;
-  // Adds the note under `mixLock`, held once for it, into `stretch`, the
-  // samples of the frames from `stretchStart` on.
-  void add(const PreparedNote& note, MixLock& mixLock, double* stretch, int64_t stretchStart) const;
+  // Adds the note, panned, into `stretch`, the samples of the frames from
+  // `stretchStart` on.
+  void add(const PreparedNote& note, double* stretch, int64_t stretchStart) const;
 
  private:
   const BeatGrid grid_;

@@ -4,32 +4,21 @@
 #include <utility>
 
 #include "lib/audio/sample_passes.h"
-#include "lib/audio/threads.h"
 
 namespace vorlo::audio::detail {
 
 TwoPassRender::TwoPassRender(const BeatGrid& grid, std::vector<TrackVoice> voices)
     : grid_(grid),
       voices_(std::move(voices)),
-      tasks_(grid),
-      threads_(static_cast<unsigned>(
-          std::clamp<int64_t>(tasks_.count(), 1, renderThreads(grid, voices_.size())))) {
-  // Every thread's buffers are made here, on the calling thread: running out
-  // of memory then surfaces to the caller instead of inside a pool thread.
-  scratch_.reserve(threads_);
-  stretches_.reserve(threads_);
-  for (unsigned thread = 0; thread < threads_; ++thread) {
-    scratch_.emplace_back(grid_);
-    stretches_.emplace_back(static_cast<size_t>(2 * tasks_.mostFrames()));
-  }
-}
+      plan_(grid_, voices_, twoPassThreads(grid_, voices_.size())),
+      workers_(plan_.threads()),
+      stretches_(workers_.count(), std::vector<double>(static_cast<size_t>(2 * plan_.tasks().mostFrames()))),
+      ring_(static_cast<size_t>(2 * plan_.tasks().mostFrames()), workers_.count() - 1) {}
 
 void TwoPassRender::findPeak() {
-  std::vector<double> peaks(threads_, 0.0);
-  parallelFor(static_cast<size_t>(tasks_.count()), threads_, [&](unsigned thread, size_t index) {
-    peaks[thread] = std::max(peaks[thread], peakMagnitude(render(thread, tasks_[static_cast<int64_t>(index)])));
+  peak_ = plan_.renderAll(workers_, nullptr, [&](unsigned thread, const RenderTask& task) {
+    return zeroedStretch(thread, task).data();
   });
-  peak_ = peakMagnitude(peaks);
 }
 
 void TwoPassRender::scaleBy(std::optional<double> scale, double peak) {
@@ -37,24 +26,27 @@ void TwoPassRender::scaleBy(std::optional<double> scale, double peak) {
   peak_ = peak;
 }
 
-size_t TwoPassRender::pieces() const { return static_cast<size_t>(tasks_.count()); }
+MaybeError TwoPassRender::write(platform::OutputFile& file) { return ring_.write(file, *this, workers_); }
+
+size_t TwoPassRender::pieces() const { return static_cast<size_t>(plan_.tasks().count()); }
 
 size_t TwoPassRender::begin(size_t piece) const {
   const auto task = static_cast<int64_t>(piece);
-  return static_cast<size_t>(2 * (task < tasks_.count() ? tasks_[task].from : grid_.frames));
+  return static_cast<size_t>(2 * (task < plan_.tasks().count() ? plan_.tasks()[task].from : grid_.frames));
 }
 
 std::span<double> TwoPassRender::produce(unsigned thread, size_t piece) {
-  const std::span<double> stretch = render(thread, tasks_[static_cast<int64_t>(piece)]);
+  const RenderTask task = plan_.tasks()[static_cast<int64_t>(piece)];
+  const std::span<double> stretch = zeroedStretch(thread, task);
+  plan_.render(thread, task, stretch.data(), nullptr);
   for (double factor : scales_) scale(stretch, factor);
   return stretch;
 }
 
-std::span<double> TwoPassRender::render(unsigned thread, const RenderTask& task) {
+std::span<double> TwoPassRender::zeroedStretch(unsigned thread, const RenderTask& task) {
   const std::span<double> stretch =
       std::span(stretches_[thread]).first(static_cast<size_t>(2 * (task.to - task.from)));
   std::fill(stretch.begin(), stretch.end(), 0.0);
-  renderTask(voices_, grid_, task, stretch.data(), mixLock_, scratch_[thread]);
   return stretch;
 }
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "lib/audio/block_ring.h"
 #include "lib/audio/sample_passes.h"
+#include "lib/audio/threads.h"
 #include "lib/audio/two_pass_render.h"
 #include "lib/platform/file.h"
 
@@ -19,14 +21,14 @@ constexpr mode_t fileMode = 0666;
 constexpr size_t headerBytes = 44;
 // The largest mix whose size fits the header: 36 + 2 × N must not pass 2^32 − 1.
 constexpr size_t maxSamples = 2147483629;
-// The writer's ring: 32 blocks, or more where the pieces are long.
-constexpr size_t ringSamples = 32 * detail::blockSamples;
 
 // The whole mix as the writer's source: each piece, eight blocks, is scaled
 // in place (when there is a factor) as it is taken, in order, so that the
 // samples scaled so far are always the first ones.
 class WholeMixSource final : public detail::SampleSource {
  public:
+  static constexpr size_t pieceSamples = 8 * detail::blockSamples;
+
   WholeMixSource(std::span<double> samples, std::optional<double> scale)
       : samples_(samples), scale_(scale) {}
 
@@ -35,14 +37,15 @@ class WholeMixSource final : public detail::SampleSource {
   std::span<double> produce(unsigned, size_t piece) override {
     const std::span<double> samples = samples_.subspan(begin(piece), begin(piece + 1) - begin(piece));
     if (scale_) detail::scale(samples, *scale_);
-    scaled_ = begin(piece + 1);
+    scaled_ = piece + 1;
     return samples;
   }
-  size_t scaled() const { return scaled_; }
+  // Scales the pieces the writer did not take, as after a failed write.
+  void scaleTheRest() {
+    for (size_t piece = scaled_; piece < pieces(); ++piece) produce(0, piece);
+  }
 
  private:
-  static constexpr size_t pieceSamples = 8 * detail::blockSamples;
-
   const std::span<double> samples_;
   const std::optional<double> scale_;
   size_t scaled_ = 0;
@@ -131,6 +134,26 @@ Result<platform::OutputFile> createFor(const std::string& filename, size_t sampl
   return platform::OutputFile::Create(filename, fileMode);
 }
 
+// Normalises a render in two passes: its factor, to apply as it renders again.
+void normalize(detail::TwoPassRender& render) {
+  const Normalization normalization = normalizationOf(static_cast<size_t>(2 * render.frames()), render.peak());
+  render.scaleBy(normalization.scale, normalization.peak);
+}
+
+// Both paths' writing: creates the file for `samples` values and, once it
+// exists, normalises the mix and writes the header, then the samples.
+MaybeError writeFile(const std::string& filename, double sampleRate, size_t samples,
+                     const std::function<void()>& normalize,
+                     const std::function<MaybeError(platform::OutputFile&)>& write) {
+  auto created = createFor(filename, samples);
+  if (!created.ok()) return created.error();
+  platform::OutputFile& file = created.value();
+  normalize();
+  MaybeError error = file.WriteAll(HeaderBytes(makeHeader(sampleRate, samples)).bytes());
+  if (!error) error = write(file);
+  return error;
+}
+
 }  // namespace
 
 void Normalize(MixBuffer& buffer) {
@@ -139,41 +162,39 @@ void Normalize(MixBuffer& buffer) {
   buffer.notePeak(normalization.peak);
 }
 
-MaybeError Generator::WriteWAV(const std::string& filename, MixBuffer& samples) const {
-  auto created = createFor(filename, samples.size());
-  if (!created.ok()) return created.error();
-  platform::OutputFile& file = created.value();
-  const Normalization normalization = normalizationOf(samples.size(), peakOf(samples));
-  const std::span<double> mix = samples.changeSamples();
-
-  MaybeError error = file.WriteAll(HeaderBytes(makeHeader(sampleRate, mix.size())).bytes());
-  WholeMixSource source(mix, normalization.scale);
-  if (!error) error = detail::writeBlocks(file, source, 1, ringSamples);
-  // After a failed write the caller still holds a normalised mix.
-  if (normalization.scale) detail::scaleInParallel(mix.subspan(source.scaled()), *normalization.scale);
-  samples.notePeak(normalization.peak);
-  return error;
-}
-
 void Normalize(RenderedSong& song) {
   if (MixBuffer* mix = song.wholeMix()) return Normalize(*mix);
-  detail::TwoPassRender& render = *song.twoPass();
-  const Normalization normalization = normalizationOf(song.size(), render.peak());
-  render.scaleBy(normalization.scale, normalization.peak);
+  normalize(*song.twoPass());
+}
+
+MaybeError Generator::WriteWAV(const std::string& filename, MixBuffer& samples) const {
+  // The writer's helper and ring are had before the file is created.
+  detail::Workers workers(detail::usableThreads() > 1 ? 2 : 1);
+  detail::BlockRing ring(WholeMixSource::pieceSamples, workers.count() - 1);
+  std::optional<WholeMixSource> source;
+  std::optional<double> peak;
+  const MaybeError error = writeFile(
+      filename, sampleRate, samples.size(),
+      [&] {
+        const Normalization normalization = normalizationOf(samples.size(), peakOf(samples));
+        source.emplace(samples.changeSamples(), normalization.scale);
+        peak = normalization.peak;
+      },
+      [&](platform::OutputFile& file) { return ring.write(file, *source, workers); });
+  if (source) {
+    // After a failed write the caller still holds a normalised mix.
+    source->scaleTheRest();
+    samples.notePeak(*peak);
+  }
+  return error;
 }
 
 MaybeError Generator::WriteWAV(const std::string& filename, RenderedSong& song) const {
   if (MixBuffer* mix = song.wholeMix()) return WriteWAV(filename, *mix);
-  auto created = createFor(filename, song.size());
-  if (!created.ok()) return created.error();
-  platform::OutputFile& file = created.value();
   detail::TwoPassRender& render = *song.twoPass();
-  const Normalization normalization = normalizationOf(song.size(), render.peak());
-  render.scaleBy(normalization.scale, normalization.peak);
-
-  MaybeError error = file.WriteAll(HeaderBytes(makeHeader(sampleRate, song.size())).bytes());
-  if (!error) error = detail::writeBlocks(file, render, render.threads(), ringSamples);
-  return error;
+  return writeFile(
+      filename, sampleRate, song.size(), [&] { normalize(render); },
+      [&](platform::OutputFile& file) { return render.write(file); });
 }
 
 }  // namespace vorlo::audio

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/audio/generator.h"
-#include "lib/audio/range_render.h"
+#include "lib/audio/render_plan.h"
 #include "lib/audio/track_voice.h"
 #include "tests/support/mix_peak.h"
 
@@ -33,13 +33,12 @@ schema::Song overlappingSong(int64_t bars, int64_t bpm = 97) {
 // The mix with every note added one after another: track by track, beat by beat.
 std::vector<double> addedInTrackOrder(const schema::Song& song, const BeatGrid& grid) {
   MixBuffer buffer(static_cast<size_t>(2 * grid.frames));
-  MixLock lock;
   PreparedNote note;
   for (const schema::Track& track : song.Tracks) {
     const TrackVoice voice(grid, track);
     for (int64_t beat = 0; beat < grid.beats; ++beat) {
       voice.prepare(beat, 0, grid.frames, note);
-      voice.add(note, lock, buffer.changeSamples().data(), 0);
+      voice.add(note, buffer.changeSamples().data(), 0);
     }
   }
   return {buffer.begin(), buffer.end()};
