@@ -112,7 +112,7 @@ def main():
         peers = ["sox", "csound"]
 
     print("cores: %d; scratch: %s" % (len(os.sched_getaffinity(0)), work))
-    header = "%-7s %5s %-9s %11s %9s %9s %9s %8s" % (
+    header = "%-8s %5s %-9s %11s %9s %9s %9s %8s" % (
         "song", "cores", "variant", "frames", "wall s", "cpu s", "peak MiB", "bound")
     header += " %8s %6s" % ("vs first", "bytes")
     print(header)
@@ -164,7 +164,7 @@ def main():
             wall, cpu, peak = variant.medians()
             bound = TWO_PASS_BOUND_MIB if variant.two_pass else whole_bound_mib
             cores = "2" if variant.cores else "all"
-            row = "%-7s %5s %-9s %11d %9.3f %9.3f %9.1f %8s" % (
+            row = "%-8s %5s %-9s %11d %9.3f %9.3f %9.1f %8s" % (
                 name, cores, variant.label, frames, wall, cpu, peak,
                 "within" if peak <= bound else "OVER")
             if cores not in first_wall:
@@ -176,14 +176,14 @@ def main():
             print(row, flush=True)
         for peer in peers:
             peer_median = statistics.median(peer_times[peer])
-            print("%-7s %5s %-9s %11d %9.2f %9s %9s %8s %7.1fx" % (
+            print("%-8s %5s %-9s %11d %9.2f %9s %9s %8s %7.1fx" % (
                 name, "all", peer, frames, peer_median, "", "", "", peer_median / first_wall["all"]))
         if args.cores:
             one = statistics.median(
                 timed(["taskset", "-c", "0", args.vorlo, "--input", songs[name], "--output",
                        variants[0].out_dir])[0] for _ in range(args.runs))
             fresh(variants[0].out_dir)
-            print("%-7s %5s %-9s %11d %9.3f %9s %9s %8s %6.1fx scaling" % (
+            print("%-8s %5s %-9s %11d %9.3f %9s %9s %8s %6.1fx scaling" % (
                 name, "1", "vorlo", frames, one, "", "", "", one / first_wall["all"]), flush=True)
     if not args.work:
         shutil.rmtree(work)

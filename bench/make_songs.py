@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
 """Writes the benchmark songs as song files and prints the frames of each.
 
-Every song is 120 BPM of looping eight-note tracks over the four waveforms,
-panned evenly from left to right; they differ in tracks and minutes:
+Every song is looping eight-note tracks over the four waveforms, panned
+evenly from left to right; they differ in tracks, minutes and tempo:
 
-  medium   16 tracks x 10 minutes   (many tracks per frame)
-  large    64 tracks x 30 minutes   (the additions under the mix lock dominate)
-  long      4 tracks x 3 hours      (few tracks, a mix of 7.1 GiB)
-  hour      1 track  x 1 hour       (one track, a mix of 2.4 GiB)
+  medium    16 tracks x 10 minutes  (many tracks per frame)
+  large     64 tracks x 30 minutes  (the additions under the mix lock dominate)
+  long       4 tracks x 3 hours     (few tracks, a mix of 7.1 GiB)
+  frac128   16 tracks x 10 minutes at 128 BPM (20671.875 frames a beat: slots
+                                    of two lengths)
+  short600  16 tracks x 10 minutes at 600 BPM (beats of 4410 frames, taken two
+                                    at a time: five times the notes of medium)
+  wide200  200 tracks x 2 minutes   (the most tracks a frame, few frames)
+  solo1h     1 track  x 1 hour      (one track, a mix of 2.4 GiB)
+
+All at 120 BPM but where a tempo is named.
 
 usage: bench/make_songs.py --out DIR [SONG ...]
 """
@@ -15,8 +22,16 @@ import argparse
 import os
 
 SAMPLE_RATE = 44100.0
-BPM = 120
-SHAPES = {"medium": (16, 10), "large": (64, 30), "long": (4, 180), "hour": (1, 60)}
+# name: (tracks, minutes, BPM)
+SHAPES = {
+    "medium": (16, 10, 120),
+    "large": (64, 30, 120),
+    "long": (4, 180, 120),
+    "frac128": (16, 10, 128),
+    "short600": (16, 10, 600),
+    "wide200": (200, 2, 120),
+    "solo1h": (1, 60, 120),
+}
 WAVEFORMS = ["sine", "square", "saw", "triangle"]
 PATTERNS = [
     "C4 E4 G4 C5 G4 E4 D4 B3",
@@ -31,17 +46,17 @@ PATTERNS = [
 
 
 def bars(name):
-    return SHAPES[name][1] * BPM // 4
+    return SHAPES[name][1] * SHAPES[name][2] // 4
 
 
 def frames(name):
     """The renderer's frame count: beats x (60 / BPM x rate), truncated."""
-    return int(float(bars(name) * 4) * ((60.0 / BPM) * SAMPLE_RATE))
+    return int(float(bars(name) * 4) * ((60.0 / SHAPES[name][2]) * SAMPLE_RATE))
 
 
 def song_text(name):
     tracks = SHAPES[name][0]
-    lines = ["name: Bench %s" % name, "bpm: %d" % BPM, "length: %d" % bars(name),
+    lines = ["name: Bench %s" % name, "bpm: %d" % SHAPES[name][2], "length: %d" % bars(name),
              "volume: 1.0", "tracks:"]
     for k in range(tracks):
         volume = round(0.3 + 0.5 * ((k * 37) % 11) / 10, 3)
@@ -75,7 +90,7 @@ def main():
     if unknown:
         ap.error("unknown song %s (have: %s)" % (", ".join(unknown), ", ".join(SHAPES)))
     for name, path in write_songs(args.out, args.songs).items():
-        print("%-7s %4d tracks %11d frames  %s" % (name, SHAPES[name][0], frames(name), path))
+        print("%-8s %4d tracks %11d frames  %s" % (name, SHAPES[name][0], frames(name), path))
 
 
 if __name__ == "__main__":
