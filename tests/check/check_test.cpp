@@ -233,6 +233,13 @@ const SongCase kSongs[] = {
      "FILE:10: error: cannot unmarshal !!seq into float64\n"
      "FILE:12: error: cannot unmarshal !!map into []string\n",
      1},
+    // A tag is not quoting: a value under one gets no note on quotes.
+    {"TaggedValuesGetNoNoteOnQuotes",
+     "bpm: 120\nvolume: !n 0.5\nlength: 1\ntracks:\n  - instrument: sine\n    volume: 1\n    loop: !flag true\n"
+     "    pattern: [C4]\n",
+     "FILE:2: error: cannot unmarshal !n `0.5` into float64\n"
+     "FILE:7: error: cannot unmarshal !flag `true` into bool\n",
+     1},
     {"TracksWrittenAsAMapping", "bpm: 120\nlength: 1\ntracks:\n  instrument: sine\n  pattern: [C4]\n",
      "FILE:4: error: cannot unmarshal !!map into []schema.Track\n"
      "FILE:4: note: tracks is a list: begin each track with \"- \"\n",

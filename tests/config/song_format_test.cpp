@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"IntVolume", "volume: 1", [](const Song& s) { EXPECT_EQ(s.Volume, 1.0); }, ""},
         ValueCase{"LargeIntVolume", "volume: 18446744073709551615",
                   [](const Song& s) { EXPECT_EQ(s.Volume, 18446744073709551615.0); }, ""},
+        ValueCase{"FloatTagOnLargeInt", "volume: !!float 18446744073709551615",
+                  [](const Song& s) { EXPECT_EQ(s.Volume, 18446744073709551615.0); }, ""},
         ValueCase{"NaNVolume", "volume: .nan", [](const Song& s) { EXPECT_TRUE(std::isnan(s.Volume)); }, ""},
         ValueCase{"VolumeBeyondDoubles", "tracks: [{volume: 1e400, pan: -1e400}]", FirstTrack([](const Track& t) {
                     EXPECT_EQ(t.Volume, std::numeric_limits<double>::infinity());
@@ -216,6 +218,16 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"ListKey", "[bpm]: 120", nullptr, "line 2: cannot unmarshal !!seq into string"},
         ValueCase{"MapKey", "{bpm: 1}: 120", nullptr, "line 2: cannot unmarshal !!map into string"}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+
+TEST(SongFormatTest, YesAndNoWordsAreBooleans) {
+  const auto loop = [](const std::string& word) {
+    const Song song = MustDecode("tracks: [{loop: " + word + "}]\n");
+    return !song.Tracks.empty() && song.Tracks[0].Loop;
+  };
+  for (const char* word : {"y", "Y", "yes", "Yes", "YES", "on", "On", "ON"}) EXPECT_TRUE(loop(word)) << word;
+  for (const char* word : {"n", "N", "no", "No", "NO", "off", "Off", "OFF"}) EXPECT_FALSE(loop(word)) << word;
+  EXPECT_EQ(ErrorOf("tracks: [{loop: yEs}]\n"), OneFault("line 1: cannot unmarshal !!str `yEs` into bool"));
+}
 
 TEST(SongFormatTest, ShownValueIsCutAfterTenBytes) {
   EXPECT_EQ(ErrorOf("bpm: abcdefghij\n"), OneFault("line 1: cannot unmarshal !!str `abcdefghij` into int"));

@@ -315,6 +315,12 @@ TEST(YamlRulesTest, AliasBombsStopEarly) {
   EXPECT_EQ(ErrorOf(text), "yaml: document contains excessive aliasing");
 }
 
+TEST(YamlRulesTest, TextWrittenOutIsNotAliasing) {
+  // More text than aliases may copy, all of it the song's own.
+  const std::string name(65 << 20, 'x');
+  EXPECT_EQ(MustDecode("name: " + name + "\n").Name.size(), name.size());
+}
+
 TEST(YamlRulesTest, NestingLimit) {
   const std::string limit = "yaml: exceeded max depth of 10000";
   // Flow brackets inside the top mapping.
