@@ -87,16 +87,17 @@ Result<MixBuffer> Generator::Generate(schema::Song song) const {
 Result<RenderedSong> Generator::Render(schema::Song song, MixPath path) const {
   auto grid = gridOf(song, sampleRate);
   if (!grid.ok()) return grid.error();
-  // A whole mix the system will not map after all is rendered in two passes.
+  const int64_t frames = grid.value().frames;
   std::optional<MixBuffer> buffer;
-  if (ChosenMixPath(path, grid.value().frames) == MixPath::whole) {
+  if (path == MixPath::whole) {
     try {
-      buffer.emplace(static_cast<size_t>(2 * grid.value().frames));
+      buffer.emplace(static_cast<size_t>(2 * frames));
     } catch (const std::bad_alloc&) {
-      if (path == MixPath::whole) {
-        return Error{"not enough memory for " + std::to_string(grid.value().frames) + " frames"};
-      }
+      return Error{"not enough memory for " + std::to_string(frames) + " frames"};
     }
+  } else if (ChosenMixPath(path, frames) == MixPath::whole) {
+    // Where the whole mix cannot be had safely after all, two passes.
+    buffer = TakeMeasuredWholeMix(static_cast<size_t>(2 * frames));
   }
   warnOfZeroFrames(grid.value());
   if (buffer) {

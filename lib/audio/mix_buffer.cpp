@@ -56,14 +56,12 @@ MixBuffer::~MixBuffer() {
   if (data_ != nullptr) munmap(data_, mappedBytes_);
 }
 
-void MixBuffer::makePagesOf(size_t begin, size_t end) const {
-  if (begin >= end) return;
+bool MixBuffer::makePagesOf(size_t begin, size_t end) const {
+  if (begin >= end) return true;
   const auto pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto first = reinterpret_cast<uintptr_t>(data_ + begin) / pageBytes * pageBytes;
   const auto last = reinterpret_cast<uintptr_t>(data_ + end);
-  // Where the system refuses (before Linux 5.14), the pages are simply
-  // made by the faults of their first touch.
-  madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  return madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0;
 }
 
 }  // namespace vorlo::audio

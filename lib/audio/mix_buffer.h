@@ -38,8 +38,10 @@ class MixBuffer {
   void notePeak(double peak) { knownPeak_ = peak; }
 
   // Has the system supply the pages that hold samples [begin, end) now,
-  // instead of one fault at a time later. The samples stay as they are.
-  void makePagesOf(size_t begin, size_t end) const;
+  // instead of one fault at a time later, and says whether it did (before
+  // Linux 5.14 it cannot, and the pages are made by the faults of their
+  // first touch). The samples stay as they are.
+  bool makePagesOf(size_t begin, size_t end) const;
 
  private:
   double* data_ = nullptr;

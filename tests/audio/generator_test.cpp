@@ -303,7 +303,7 @@ TEST(GenerateTest, ReportsAMixTooLargeForMemory) {
 [[noreturn]] void chooseUnderAddressLimit() {
   const rlimit limit{1 << 30, 1 << 30};
   setrlimit(RLIMIT_AS, &limit);
-  const std::optional<uint64_t> memory = MemoryForWholeMix();
+  const std::optional<uint64_t> memory = MemoryForWholeMix(MemoryFacts{});
   auto result = generator.Render(song(120, 1000, {goodTrack}));
   std::cerr << (memory && *memory <= (1 << 29) ? "within half" : "over half") << ", "
             << (!result.ok() ? result.error().text : result.value().wholeMix() ? "whole" : "two passes");
