@@ -12,7 +12,7 @@
 
 #include "bench/bench_songs.h"
 #include "cmd/vorlo-check/check_run.h"
-#include "lib/config/parser.h"
+#include "lib/config/load_song.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench/bench_songs.h"
-#include "lib/config/song_decoder.h"
+#include "lib/config/decoding/song_decoder.h"
 
 namespace {
 

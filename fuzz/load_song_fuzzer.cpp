@@ -16,8 +16,7 @@
 
 #include "lib/check/json_report.h"
 #include "lib/check/song_check.h"
-#include "lib/config/marked_song_decoder.h"
-#include "lib/config/song_decoder.h"
+#include "lib/config/decoding/song_decoder.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "fuzz/reference_mix.h"
-#include "lib/config/song_decoder.h"
+#include "lib/config/decoding/song_decoder.h"
 #include "lib/audio/generator.h"
 #include "lib/audio/wav_writer.h"
 

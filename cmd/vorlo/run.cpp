@@ -10,7 +10,7 @@
 #include "lib/platform/safe_file_name.h"
 #include "lib/audio/generator.h"
 #include "lib/audio/wav_writer.h"
-#include "lib/config/parser.h"
+#include "lib/config/load_song.h"
 #include "lib/platform/file_error.h"
 #include "lib/platform/flag_set.h"
 #include "lib/platform/format.h"

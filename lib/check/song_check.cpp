@@ -16,7 +16,7 @@
 #include "lib/audio/pitch.h"
 #include "lib/audio/refusals.h"
 #include "lib/check/suggestions.h"
-#include "lib/config/parser.h"
+#include "lib/config/load_song.h"
 #include "lib/platform/format.h"
 #include "lib/platform/safe_file_name.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lib/check/diagnostic.h"
-#include "lib/config/marked_song.h"
+#include "lib/config/marks/song_marks.h"
 
 namespace vorlo::check {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/config/song_decoder.h"
+#include "lib/config/decoding/song_decoder.h"
 
 namespace vorlo::config::detail {
 

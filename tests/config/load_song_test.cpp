@@ -1,4 +1,4 @@
-#include "lib/config/parser.h"
+#include "lib/config/load_song.h"
 
 #include <gtest/gtest.h>
 

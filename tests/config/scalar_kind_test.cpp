@@ -1,4 +1,4 @@
-#include "lib/config/scalar_kind.h"
+#include "lib/config/scalars/scalar_kind.h"
 
 #include <gtest/gtest.h>
 

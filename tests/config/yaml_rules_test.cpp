@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/config/nesting_limits.h"
+#include "lib/config/reading/nesting_limits.h"
 #include "tests/config/decode_helpers.h"
 #include "tests/support/song_file.h"
 

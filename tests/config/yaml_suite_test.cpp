@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "lib/config/song_decoder.h"
-#include "lib/config/yaml_reader.h"
+#include "lib/config/decoding/song_decoder.h"
+#include "lib/config/reading/yaml_reader.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+#include "lib/config/faults/load_fault.h"
+#include "lib/config/marks/song_marks.h"
+#include "lib/platform/error.h"
+#include "schema/song_schema.h"
+
+namespace vorlo::config::detail {
+
+// Decodes the first YAML document of `bytes` into a new Song: the whole of
+// LoadSong after the file is read.
+Result<schema::Song, LoadFailure> DecodeSong(std::string_view bytes);
+
+// DecodeSong with marks when it succeeds, and what it read past the faults
+// when it fails, showing the song's text in its faults as `shown` says.
+MarkedSong DecodeMarkedSong(std::string_view bytes, SongText shown);
+
+}  // namespace vorlo::config::detail

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/config/faults/load_fault.h"
+#include "lib/config/reading/text_span.h"
+#include "schema/song_schema.h"
+
+namespace vorlo::config {
+
+// Where the parts of a decoded song stand in its file, for tools that point
+// at them. Lines count from 1; 0 marks a key the file leaves out. A key or
+// entry reached through an alias or a merge key has the place it is written
+// at its anchor.
+
+// A key that is not one of its record's keys, and so is ignored.
+struct UnknownKey {
+  uint32_t line;
+  uint32_t column;
+  std::string text;
+};
+
+// A null pattern entry, which decoding drops.
+struct DroppedEntry {
+  uint32_t line;
+  uint32_t column;
+  bool bare;  // written as nothing at all, as a "-" alone on its line is
+};
+
+struct TrackMarks {
+  uint32_t line = 0;  // where the track's entry begins
+  uint32_t instrument = 0;
+  uint32_t volume = 0;
+  uint32_t pan = 0;
+  std::vector<TextSpan> pattern;  // where each kept entry is written, beat by beat
+  std::vector<DroppedEntry> dropped;
+  std::vector<UnknownKey> unknownKeys;
+};
+
+// A value of the wrong kind for its field, which a fault line reports cut
+// short: what a tool needs to say how to write it.
+struct WrongValue {
+  uint32_t line;
+  uint32_t column;
+  std::string into;     // the field's type text, as the fault line ends: "int", "[]string" ...
+  std::string tag;      // the kind tag the fault line shows: "!!str", "!!map" ...
+  std::string text;     // a scalar's whole text; empty for a list or a mapping
+  std::string asPlain;  // the kind tag of that text written without quotes or tag
+};
+
+struct SongMarks {
+  uint32_t name = 0;
+  uint32_t bpm = 0;
+  uint32_t length = 0;
+  std::vector<UnknownKey> unknownKeys;
+  std::vector<TrackMarks> tracks;  // one for each track the song keeps
+  std::vector<WrongValue> wrongValues;  // in the order of their fault lines
+};
+
+// The keys of the song and of a track, in the order of their fields.
+std::vector<std::string_view> SongKeys();
+std::vector<std::string_view> TrackKeys();
+
+// A load as a song checker sees it: the song with its marks, or why it failed.
+struct MarkedSong {
+  std::optional<schema::Song> song;  // empty when the load fails
+  SongMarks marks;                   // of `song`, or of `pastFaults`
+  std::optional<LoadFailure> failure;
+  // After a load that fails, what decoding read past the faults: a value of
+  // the wrong kind, or one a fault that stops the load is about, left out.
+  // vorlo renders none of it, but its keys, instruments and notes still say
+  // what the song means. Empty when the reader stopped or decoding was cut
+  // short (excessive aliasing).
+  std::optional<schema::Song> pastFaults;
+};
+
+}  // namespace vorlo::config

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <yaml.h>
+
+#include "lib/config/faults/load_fault.h"
+
+namespace vorlo::config::detail {
+
+// A fault reported by the YAML reader. Its line is that of the construct the
+// fault lies in when it has one past the first line, else that of the
+// position where the fault was found; text-encoding faults and faults on the
+// first line carry none. Reader marks count lines from 0: faults met while
+// splitting the text into tokens are shown counted from 1 (and their column
+// is known), faults in the document structure keep the 0-based count.
+LoadFault SyntaxFault(yaml_error_type_t type, const yaml_mark_t& context, const yaml_mark_t& problem,
+                      const char* problemText);
+
+}  // namespace vorlo::config::detail
