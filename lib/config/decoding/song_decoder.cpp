@@ -99,11 +99,7 @@ class Decoder {
   template <typename Entry, typename DecodeEntry>
   bool DecodeList(NodeId id, std::vector<Entry>& out, std::string_view typeText,
                   DecodeEntry&& decodeEntry);
-  ResolvedScalar Resolve(const Node& n) {
-    ResolvedScalar s = ResolveScalar(doc_, n, shown_);
-    if (s.stop) stops_.Stop(std::move(*s.stop));
-    return s;
-  }
+  ResolvedScalar Resolve(const Node& n) { return ResolveScalar(doc_, n, shown_, stops_); }
   void TypeFault(NodeId id, const Node& n, std::string_view into);
   bool HasRepeatedKeys(NodeId id, const Node& mapping);
 

@@ -62,7 +62,7 @@ void SongMarker::PatternEntry(NodeId entry, bool kept) {
   const Node& n = isAlias ? doc_.aliasTarget(written) : written;
   // An entry left out for anything but null has a fault line of its own.
   // A fault of its tag was told when the decoder met it.
-  if (n.kind != NodeKind::Scalar || ResolveScalar(doc_, n, SongText::AsWritten).value.kind != ScalarKind::Null) {
+  if (n.kind != NodeKind::Scalar || !ResolvesToNull(doc_, n)) {
     return;
   }
   const bool bare = !isAlias && n.style == ScalarStyle::Plain && !doc_.hasTag(n) && doc_.text(n).empty();

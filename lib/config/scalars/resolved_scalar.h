@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/config/faults/decode_faults.h"
 #include "lib/config/faults/load_fault.h"
 #include "lib/config/reading/node_tree.h"
 #include "lib/config/scalars/scalar_kind.h"
@@ -17,9 +18,6 @@ struct ResolvedScalar {
   ScalarValue value;  // kind Text for anything a field can only take as text
   std::string_view nodeText;
   std::optional<std::string> decoded;  // the bytes of a !!binary scalar
-  // A text that does not fit its tag, or bad base64: a fault that stops the
-  // load (StoppingFaults), the scalar being left as text.
-  std::optional<std::string> stop;
 
   // What a text field takes.
   std::string_view text() const { return decoded ? std::string_view(*decoded) : nodeText; }
@@ -27,9 +25,13 @@ struct ResolvedScalar {
 
 // Quoted, block and "!!str" scalars are text; plain ones are classified; a
 // core-schema tag must match the text's kind ("!!float" also takes an
-// integer); "!!binary" is decoded; any other tag leaves text. A stopping
-// fault shows the text as `shown` says.
-ResolvedScalar ResolveScalar(const Document& doc, const Node& scalar, SongText shown);
+// integer); "!!binary" is decoded; any other tag leaves text. A text that
+// does not fit its tag (shown as `shown` says), or bad base64, is a fault
+// told to `stops`, the scalar being left as text.
+ResolvedScalar ResolveScalar(const Document& doc, const Node& scalar, SongText shown, StoppingFaults& stops);
+
+// Whether a scalar resolves to null, whatever faults it has.
+bool ResolvesToNull(const Document& doc, const Node& scalar);
 
 // The kind tag a fault line shows for a node: its explicit tag, else
 // "!!seq", "!!map", "!!str" for quoted and block scalars, "!!merge" for a
