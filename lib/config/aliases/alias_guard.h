@@ -71,28 +71,26 @@ class AliasGuard {
   template <typename Body>
   bool Visit(NodeId id, Body&& body) {
     CountStep();
-    const Node& n = doc_.node(id);
-    if (n.kind != NodeKind::Alias) return DecodeValue(id, n, body);
-    if (ContainsItself(n)) return false;
-    EnterAlias();
-    CountStep();
-    const NodeId target = doc_.aliasTargetId(n);
-    const bool ok = DecodeValue(target, doc_.node(target), body);
-    LeaveAlias();
+    NodeId target = id;
+    const Node* n = &doc_.node(id);
+    const bool isAlias = n->kind == NodeKind::Alias;
+    if (isAlias) {
+      if (ContainsItself(*n)) return false;
+      EnterAlias();
+      CountStep();
+      target = doc_.aliasTargetId(*n);
+      n = &doc_.node(target);
+    }
+    // An anchored collection is the value being decoded while `body` runs.
+    const bool tracked = n->anchored && n->kind != NodeKind::Scalar;
+    if (tracked) decoding_.insert(target);
+    const bool ok = body(target, *n);
+    if (tracked) EndValue(target);
+    if (isAlias) LeaveAlias();
     return ok;
   }
 
  private:
-  // Runs `body` on a node that is not an alias, as the value being decoded.
-  template <typename Body>
-  bool DecodeValue(NodeId id, const Node& n, Body& body) {
-    if (!n.anchored || n.kind == NodeKind::Scalar) return body(id, n);
-    BeginValue(id);
-    const bool ok = body(id, n);
-    EndValue(id);
-    return ok;
-  }
-
   const Document& doc_;
   StoppingFaults& stops_;
   AliasBudget budget_;
