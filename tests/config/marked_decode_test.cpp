@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/config/marked_song_decoder.h"
+#include "lib/config/decoding/song_decoder.h"
 #include "tests/support/song_file.h"
 
 namespace vorlo::config::detail {
