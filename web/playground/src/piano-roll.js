@@ -162,6 +162,8 @@ export class PianoRoll {
   }
 
   key(event) {
+    // Keys with Ctrl, Cmd or Alt are the page's (render, undo), not the roll's.
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
     const moves = {
       ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1],
       PageUp: [0, 12], PageDown: [0, -12], Home: [-Infinity, 0], End: [Infinity, 0],
@@ -291,8 +293,11 @@ export class PianoRoll {
     }
 
     if (this.playhead !== null) {
+      // The playhead of a sound out of date with the text: faint.
+      context.globalAlpha = document.body.dataset.sound === 'stale' ? 0.3 : 1;
       context.fillStyle = colours.playhead;
       context.fillRect(xOf(this.playhead) - 1, 0, 2 * colours.lineWidth + 1, height);
+      context.globalAlpha = 1;
     }
 
     if (document.activeElement === this.canvas && beats > 0) {

@@ -3,8 +3,10 @@
 // null when there is no sound to follow.
 export function followPlayer(player, onTime) {
   let frame = 0;
+  // A player cleared of its sound still tells of time 0.
+  const now = () => (player.getAttribute('src') ? player.currentTime : null);
   const tick = () => {
-    onTime(player.currentTime);
+    onTime(now());
     if (!player.paused && !player.ended) frame = requestAnimationFrame(tick);
   };
   player.addEventListener('play', () => {
@@ -12,7 +14,7 @@ export function followPlayer(player, onTime) {
     frame = requestAnimationFrame(tick);
   });
   for (const type of ['pause', 'seeking', 'seeked', 'timeupdate']) {
-    player.addEventListener(type, () => onTime(player.currentTime));
+    player.addEventListener(type, () => onTime(now()));
   }
   for (const type of ['ended', 'emptied']) {
     player.addEventListener(type, () => {

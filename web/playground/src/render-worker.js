@@ -60,7 +60,7 @@ self.onmessage = async ({ data }) => {
   } catch (error) {
     result = { crashed: String(error), log: '' };
   }
-  result.id = data.id;
+  result.song = data.song;
   result.milliseconds = performance.now() - started;
   self.postMessage(result, result.wav ? [result.wav.buffer] : []);
 };

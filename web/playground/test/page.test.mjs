@@ -232,6 +232,9 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
       content.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
     }, song);
   });
+  // Waits until the sound shown is of the editor's text as it is.
+  const soundFollows = () => page.waitForFunction(
+    () => document.body.dataset.sound === 'current' && document.body.dataset.state === 'done', { timeout: 60_000 });
   const editorText = () => page.$$eval('.cm-content .cm-line', (lines) => lines.map((line) => line.textContent).join('\n'));
 
   test('the playhead follows the player on the roll and the mix, and a seek moves it', async () => {
@@ -369,7 +372,9 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
       [['Line 6', null], ['Line 8', 'Use "C2"'], ['Line 8', 'Use "G4"']]);
     assert.match(items[0].text, /^warning: instrument "piano" is not sine, square, saw or triangle: the track is silent$/);
     assert.match(items[1].text, /"c2" is neither a rest nor a note: it plays 440 Hz; did you mean "C2"\?$/);
-    assert.doesNotMatch(await logText(), /Typo/, 'no render was needed');
+    // The sound follows without a press of Render.
+    await soundFollows();
+    assert.match(await logText(), /Success! Generated 'Typo'/);
     // Marked in the editor where each one points.
     assert.deepEqual(await page.$$eval('.cm-lintRange', (marks) => marks.map((mark) => mark.textContent)),
       ['    instrument: piano', 'c2', 'G']);
@@ -492,6 +497,90 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
       await page.keyboard.up('Control');
     });
     assert.equal(await editorText(), once.replace('[C4, E4, G4, A4', '[., E4, G4, A4'));
+  });
+
+  test('the sound follows the text: an example picked, a note clicked, a line broken', async () => {
+    await open(server.url);
+    await page.select('#examples', 'hello.yaml');
+    await soundFollows();
+    assert.deepEqual(await offeredWav(), { name: 'Hello Tune.wav', sha: golden.get('examples/hello.yaml') });
+    assert.equal(await page.$eval('#player', (player) => player.src), await page.$eval('#download', (link) => link.href));
+
+    await checked();
+    await clickCell(7, 'C4');  // the tune's last beat, a rest, becomes C4
+    await soundFollows();
+    const edited = await editorText();
+    assert.match(edited, /\[C4, E4, G4, E4, F4, D4, C4, C4\]/);
+    assert.deepEqual(await offeredWav(), nativeWav(edited));
+
+    // Paused on the second beat: the playhead there, the entries boxed.
+    await page.$eval('#player', (player) => { player.currentTime = 0.9; });
+    await page.waitForFunction(() => document.body.dataset.playheadBeat === '1');
+    assert.deepEqual(await page.$$eval('.cm-sounding', (marks) => marks.map((mark) => mark.textContent)), ['E4']);
+    // A failed render takes them away with the sound.
+    const lines = await page.$$('.cm-content .cm-line');
+    await lines[1].click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' [');
+    await soundFollows();
+    assert.match(await logText(), /Failed to load song/);
+    assert.deepEqual(await page.$$eval('.cm-sounding', (marks) => marks.length), 0);
+    assert.equal(await page.$eval('#piano-roll', (roll) => roll.dataset.playhead), '');
+    assert.equal(await page.evaluate(() => document.body.dataset.playheadBeat), '-1');
+    assert.equal(await page.$eval('#player', (player) => player.hidden), true);
+    await shot('error');
+  });
+
+  test('a song too long to render at each change is marked out of date until it is rendered', async () => {
+    // 70 bars at 120 BPM: 140 s.
+    const song = 'name: Long Sketch\nbpm: 120\nlength: 70\ntracks:\n  - name: lead\n    instrument: saw\n' +
+      '    volume: 0.5\n    pattern: [C4, E4]\n    loop: true\n';
+    await open(linkTo(server.url, song));
+    await checked();
+    assert.equal(await page.evaluate(() => document.body.dataset.sound), 'current');
+    const visible = (id) => page.$eval(id, (element) => getComputedStyle(element).display !== 'none');
+    assert.equal(await visible('#sound-stale'), false);
+    await checked(() => clickCell(1, 'G4'));
+    assert.equal(await page.evaluate(() => document.body.dataset.sound), 'stale');
+    assert.equal(await visible('#sound-stale'), true);
+    assert.equal(await page.$eval('#player', (player) => getComputedStyle(player).opacity), '0.45');
+    assert.match(await page.$eval('#download', (link) => getComputedStyle(link, '::after').content), /out of date/);
+    await clickRender();
+    assert.equal(await page.evaluate(() => document.body.dataset.sound), 'current');
+    assert.equal(await visible('#sound-stale'), false);
+    assert.deepEqual(await offeredWav(), nativeWav(song.replace('[C4, E4]', '[C4, G4]')));
+  });
+
+  test('on the roll, Ctrl+Z undoes and Ctrl+Shift+Z redoes its edit, and Ctrl+Enter only renders', async () => {
+    const song = 'name: Keys\nbpm: 120\nlength: 1\ntracks:\n  - name: lead\n    instrument: sine\n' +
+      '    volume: 0.5\n    pattern: [C4, E4, G4, C5]\n';
+    await open(linkTo(server.url, song));
+    await checked();
+    await clickCell(1, 'F4');
+    const edited = song.replace('E4', 'F4');
+    assert.equal(await editorText(), edited);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'piano-roll');
+    const chord = async (...keys) => {
+      for (const key of keys) await page.keyboard.down(key);
+      for (const key of keys.reverse()) await page.keyboard.up(key);
+    };
+    await checked(() => chord('Control', 'z'));
+    assert.equal(await editorText(), song);
+    await checked(() => chord('Control', 'Shift', 'Z'));
+    assert.equal(await editorText(), edited);
+    await checked(() => chord('Control', 'z'));
+    await checked(() => chord('Control', 'y'));
+    assert.equal(await editorText(), edited);
+    await soundFollows();
+    // The cursor is on the F4 just set: Ctrl+Enter renders and edits nothing.
+    await renderWith(() => chord('Control', 'Enter'));
+    assert.equal(await editorText(), edited);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'piano-roll');
+    // Every key is in the help.
+    const keys = await page.$eval('#help-keys', (list) => list.textContent.replace(/\s+/g, ' '));
+    for (const words of ['Ctrl+Enter', 'Ctrl+Z', 'Ctrl+Shift+Z', 'Ctrl+Y', 'Arrow keys', 'Escape']) {
+      assert.ok(keys.includes(words), words);
+    }
   });
 
   test('presentation mode and the help panel, with the keyboard alone', async () => {
