@@ -1,8 +1,9 @@
-// The mix, zoomable: at the widest each column shows the lowest and
-// highest sample of either channel in its share of the song; zoomed in to
-// a few frames a pixel, the two channels are drawn as lines, so the shapes
-// of the waveforms show. A playhead marks where the sound is; a click moves
-// the player there.
+// The mix, zoomable, the left channel above the right: at the widest each
+// pixel column shows the envelope of a channel, its lowest and highest
+// sample in that share of the song; zoomed in to a few frames a pixel, each
+// channel is drawn as a line through its samples, so the shapes of the
+// waveforms show. A playhead marks where the sound is; a click moves the
+// player there.
 import { sampleRate } from './limits.js';
 import { ScrollCanvas } from './scroll-canvas.js';
 import { theme } from './theme.js';
@@ -90,48 +91,79 @@ export class MixView {
     const context = picture.getContext('2d');
     context.setTransform(ratio, 0, 0, ratio, 0, 0);
     const colours = theme();
-    const middle = height / 2;
-    context.fillStyle = colours.grid;
-    context.fillRect(0, middle, width, 1);
     const frames = this.frames;
-    if (frames === 0) return picture;
-    const samples = this.samples;
     const perPixel = frames / (width * this.zoom);
     const firstFrame = (this.view.left / (width * this.zoom)) * frames;
-    const yOf = (value) => middle - (value / 32768) * (middle - 2);
-    if (perPixel > 4) {
-      context.fillStyle = colours.text;
-      for (let x = 0; x < width; ++x) {
-        const begin = Math.floor(firstFrame + x * perPixel);
-        const end = Math.min(frames, Math.max(begin + 1, Math.floor(firstFrame + (x + 1) * perPixel)));
-        let lowest = 0;
-        let highest = 0;
-        for (let i = begin * 2; i < end * 2; ++i) {
-          if (samples[i] < lowest) lowest = samples[i];
-          if (samples[i] > highest) highest = samples[i];
-        }
-        const top = yOf(highest);
-        context.fillRect(x, top, 1, Math.max(1, yOf(lowest) - top));
+    // What the picture shows, for the page's tests: the frame at its left
+    // edge, frames a pixel, and each lane's middle and half height.
+    this.canvas.dataset.view = [firstFrame, perPixel].join(' ');
+    this.canvas.dataset.lanes = lanes(height).map(({ middle, half }) => `${middle} ${half}`).join(' ');
+    for (const [channel, { middle, half }] of lanes(height).entries()) {
+      const colour = channel === 0 ? colours.mixLeft : colours.mixRight;
+      context.fillStyle = colours.grid;
+      context.fillRect(0, middle, width, 1);
+      context.fillStyle = colour;
+      context.font = `bold ${Math.round(colours.fontSize * 0.75)}px ${colours.font}`;
+      context.textBaseline = 'top';
+      context.fillText(channel === 0 ? 'L' : 'R', 3, middle - half + 2);
+      if (frames === 0) continue;
+      const yOf = (value) => middle - (value / 32768) * half;
+      if (perPixel > linesUpTo) {
+        this.paintEnvelope(context, channel, { width, perPixel, firstFrame, yOf, colour });
+      } else {
+        this.paintLine(context, channel, { width, perPixel, firstFrame, yOf, colour, lineWidth: colours.lineWidth });
       }
-      return picture;
     }
-    // Few frames a pixel: each channel as a line through its samples.
-    context.lineWidth = 1.5 * colours.lineWidth;
-    for (const [channel, colour] of [[0, colours.text], [1, colours.playhead]]) {
-      context.strokeStyle = colour;
-      context.globalAlpha = channel === 0 ? 1 : 0.7;
-      context.beginPath();
-      const begin = Math.max(0, Math.floor(firstFrame));
-      const end = Math.min(frames, Math.ceil(firstFrame + width * perPixel) + 1);
-      for (let frame = begin; frame < end; ++frame) {
-        const x = (frame - firstFrame) / perPixel;
-        const y = yOf(samples[frame * 2 + channel]);
-        if (frame === begin) context.moveTo(x, y);
-        else context.lineTo(x, y);
-      }
-      context.stroke();
-    }
-    context.globalAlpha = 1;
     return picture;
   }
+
+  // Each pixel column from the lowest to the highest sample of the channel
+  // in its share of the song.
+  paintEnvelope(context, channel, { width, perPixel, firstFrame, yOf, colour }) {
+    const { samples, frames } = this;
+    context.fillStyle = colour;
+    for (let x = 0; x < width; ++x) {
+      const begin = Math.floor(firstFrame + x * perPixel);
+      const end = Math.min(frames, Math.max(begin + 1, Math.floor(firstFrame + (x + 1) * perPixel)));
+      let lowest = 0;
+      let highest = 0;
+      for (let i = begin * 2 + channel; i < end * 2; i += 2) {
+        if (samples[i] < lowest) lowest = samples[i];
+        if (samples[i] > highest) highest = samples[i];
+      }
+      const top = yOf(highest);
+      context.fillRect(x, top, 1, Math.max(1, yOf(lowest) - top));
+    }
+  }
+
+  // A line through the channel's samples.
+  paintLine(context, channel, { width, perPixel, firstFrame, yOf, colour, lineWidth }) {
+    const { samples, frames } = this;
+    context.strokeStyle = colour;
+    context.lineWidth = 1.5 * lineWidth;
+    context.lineJoin = 'round';
+    context.beginPath();
+    const begin = Math.max(0, Math.floor(firstFrame));
+    const end = Math.min(frames, Math.ceil(firstFrame + width * perPixel) + 1);
+    for (let frame = begin; frame < end; ++frame) {
+      const x = (frame - firstFrame) / perPixel;
+      const y = yOf(samples[frame * 2 + channel]);
+      if (frame === begin) context.moveTo(x, y);
+      else context.lineTo(x, y);
+    }
+    context.stroke();
+  }
+}
+
+// Up to this many frames a pixel, each channel is drawn as a line through
+// its samples; a tone's period (40 to 700 frames for the notes of most
+// songs) then spans a few pixels or more, so its waveform shows. Past it
+// the samples of a pixel would draw over each other, and the envelope is
+// drawn instead.
+export const linesUpTo = 16;
+
+// The left channel above, the right below, each in half of the height.
+function lanes(height) {
+  const half = height / 4;
+  return [{ middle: half, half: half - 2 }, { middle: 3 * half, half: half - 2 }];
 }

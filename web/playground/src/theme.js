@@ -19,6 +19,8 @@ export function theme() {
     barLine: read('--canvas-bar'),
     middleC: read('--roll-middle-c'),
     playhead: read('--playhead'),
+    mixLeft: read('--mix-left'),
+    mixRight: read('--mix-right'),
     fault: read('--fault'),
     lineWidth: parseFloat(read('--canvas-line')) || 1,
   };

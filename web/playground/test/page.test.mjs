@@ -234,7 +234,7 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
   });
   // Waits until the sound shown is of the editor's text as it is.
   const soundFollows = () => page.waitForFunction(
-    () => document.body.dataset.sound === 'current' && document.body.dataset.state === 'done', { timeout: 60_000 });
+    () => document.body.dataset.sound === 'current' && document.body.dataset.state !== 'rendering', { timeout: 60_000 });
   const editorText = () => page.$$eval('.cm-content .cm-line', (lines) => lines.map((line) => line.textContent).join('\n'));
 
   test('the playhead follows the player on the roll and the mix, and a seek moves it', async () => {
@@ -581,6 +581,73 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     for (const words of ['Ctrl+Enter', 'Ctrl+Z', 'Ctrl+Shift+Z', 'Ctrl+Y', 'Arrow keys', 'Escape']) {
       assert.ok(keys.includes(words), words);
     }
+  });
+
+  // Compares the mix's picture with the samples of the WAV offered: in each
+  // checked pixel column, each channel's lane holds its colour just where
+  // the samples say and nowhere else. Gives the columns that differ.
+  const mixMismatches = () => page.evaluate(async () => {
+    const canvas = document.querySelector('#waveform');
+    const wav = new DataView(await (await fetch(document.querySelector('#download').href)).arrayBuffer());
+    const frames = (wav.byteLength - 44) / 4;
+    const sample = (frame, channel) => wav.getInt16(44 + 4 * frame + 2 * channel, true);
+    const [firstFrame, perPixel] = canvas.dataset.view.split(' ').map(Number);
+    const lanes = canvas.dataset.lanes.split(' ').map(Number);
+    const ratio = devicePixelRatio;
+    const { data, width } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const style = getComputedStyle(document.body);
+    const rgb = (name) => style.getPropertyValue(name).trim().match(/[0-9a-f]{2}/gi).map((hex) => parseInt(hex, 16));
+    const mismatches = [];
+    for (const [channel, colour] of [[0, rgb('--mix-left')], [1, rgb('--mix-right')]]) {
+      const [middle, half] = lanes.slice(2 * channel, 2 * channel + 2);
+      const yOf = (value) => middle - (value / 32768) * half;
+      for (let x = 24; x < canvas.clientWidth - 4; x += 5) {
+        const begin = Math.floor(firstFrame + x * perPixel);
+        const end = Math.min(frames, Math.max(begin + 1, Math.floor(firstFrame + (x + 1) * perPixel)));
+        let low = Infinity;
+        let high = -Infinity;
+        // A line also runs to the samples either side of the column.
+        const [from, to] = perPixel > 16 ? [begin, end] : [Math.max(0, begin - 1), Math.min(frames, end + 2)];
+        for (let frame = from; frame < to; ++frame) {
+          low = Math.min(low, sample(frame, channel));
+          high = Math.max(high, sample(frame, channel));
+        }
+        let top = null;
+        let bottom = null;
+        for (let y = Math.ceil((middle - half - 1) * ratio); y < (middle + half + 1) * ratio; ++y) {
+          const at = (y * width + Math.floor((x + 0.5) * ratio)) * 4;
+          if (colour.every((value, c) => Math.abs(data[at + c] - value) < 60)) {
+            top ??= y / ratio;
+            bottom = y / ratio;
+          }
+        }
+        // A line is thicker up and down the steeper it runs.
+        const steep = perPixel > 16 ? 0 : Math.abs(yOf(high) - yOf(low));
+        const near = (a, b) => a !== null && Math.abs(a - b) <= 2.5 + 1.5 * Math.hypot(1, steep) / 2;
+        if (!near(top, yOf(high)) || !near(bottom, yOf(low))) {
+          mismatches.push({ channel, x, drawn: [top, bottom], samples: [yOf(high), yOf(low)] });
+        }
+      }
+    }
+    return { perPixel, mismatches: mismatches.slice(0, 5) };
+  });
+
+  test('the mix shows each channel: its envelope for the whole song, a line through its samples zoomed in', async () => {
+    const song = 'name: Two Channels\nbpm: 120\nlength: 1\ntracks:\n  - name: left\n    instrument: sine\n' +
+      '    volume: 0.8\n    pan: -0.7\n    pattern: [A3, C4]\n    loop: true\n  - name: right\n    instrument: sine\n' +
+      '    volume: 0.3\n    pan: 0.9\n    pattern: [., E4]\n    loop: true\n';
+    await open(linkTo(server.url, song));
+    await soundFollows();
+    const whole = await mixMismatches();
+    assert.ok(whole.perPixel > 16, `${whole.perPixel} frames a pixel`);
+    assert.deepEqual(whole.mismatches, []);
+    for (let zoom = 1; zoom < 32; zoom *= 2) await page.click('#zoom-in');
+    await page.$eval('#mix-scroller', (scroller) => { scroller.scrollLeft = scroller.scrollWidth * 0.3; });
+    const zoomed = await mixMismatches();
+    await page.$eval('#waveform', (canvas) => canvas.scrollIntoView({ block: 'center' }));
+    await page.screenshot({ path: join(artefacts, 'zoomed-mix.png') });
+    assert.ok(zoomed.perPixel <= 16, `${zoomed.perPixel} frames a pixel`);
+    assert.deepEqual(zoomed.mismatches, []);
   });
 
   test('presentation mode and the help panel, with the keyboard alone', async () => {
