@@ -6,7 +6,7 @@ import { basicSetup, EditorView } from 'codemirror';
 import { yaml } from '@codemirror/lang-yaml';
 import { isolateHistory } from '@codemirror/commands';
 import { lintGutter, setDiagnostics } from '@codemirror/lint';
-import { keymap, Decoration } from '@codemirror/view';
+import { keymap, Decoration, ViewPlugin } from '@codemirror/view';
 import { Prec, StateEffect, StateField } from '@codemirror/state';
 import { placeOffsets } from './text-places.js';
 
@@ -42,6 +42,27 @@ const sounding = decorationsSetBy(setSounding, (ranges, doc) => Decoration.set(
     .sort((a, b) => a.from - b.from)
     .map(({ from, to }) => soundingMark.range(from, to))));
 
+// Lines that hold only a comment, dimmed in presentation mode so the song
+// itself stands out; only the lines in view are looked at.
+const commentLineMark = Decoration.line({ class: 'cm-comment-line' });
+function commentLinesIn(view) {
+  const marks = [];
+  for (const { from, to } of view.visibleRanges) {
+    for (let at = from; at <= to;) {
+      const line = view.state.doc.lineAt(at);
+      if (/^\s*#/.test(line.text)) marks.push(commentLineMark.range(line.from));
+      at = line.to + 1;
+    }
+  }
+  return Decoration.set(marks);
+}
+const commentLines = ViewPlugin.define((view) => ({
+  decorations: commentLinesIn(view),
+  update(update) {
+    if (update.docChanged || update.viewportChanged) this.decorations = commentLinesIn(update.view);
+  },
+}), { decorations: (plugin) => plugin.decorations });
+
 export function createEditor(parent, { onRender, onChange }) {
   const view = new EditorView({
     parent,
@@ -53,6 +74,7 @@ export function createEditor(parent, { onRender, onChange }) {
       lintGutter(),
       faultLines,
       sounding,
+      commentLines,
       Prec.highest(keymap.of([{ key: 'Mod-Enter', run: () => (onRender(), true) }])),
       EditorView.updateListener.of((update) => {
         if (update.docChanged) onChange(update.changes);

@@ -95,14 +95,19 @@ export class PianoRoll {
 
   layout() {
     const { fontSize } = theme();
-    const row = Math.round(Math.max(11, fontSize * 0.95));
+    const rows = this.range.high - this.range.low + 1;
+    const header = Math.round(fontSize * 2.6);
+    // Rows as tall as the type, or lower where the scroller's height is
+    // limited (presentation mode), so that every key of the song is in view;
+    // 12 pixels of it are left to its scroll bar.
+    const room = parseFloat(getComputedStyle(this.view.scroller).maxHeight) - header - 12;
+    const fitting = Number.isFinite(room) ? Math.floor(room / rows) : Infinity;
+    const row = Math.max(6, Math.min(Math.round(Math.max(11, fontSize * 0.95)), fitting));
     const keyboard = Math.round(fontSize * 3.4);
     // A short song spreads over the width; a long one scrolls.
     const fill = this.model.beats > 0 ? (this.view.width - keyboard - 2) / this.model.beats : 0;
     const beatWidth = Math.max(Math.round(Math.max(26, fontSize * 2.2)), Math.floor(fill));
-    const header = Math.round(fontSize * 2.6);
     this.geometry = { row, beat: beatWidth, keyboard, header };
-    const rows = this.range.high - this.range.low + 1;
     // Where the cells are: the key range, and the keyboard's width, the
     // header's height, a row's height and a beat's width in CSS pixels.
     this.canvas.dataset.keys = `${keyName(this.range.low)}-${keyName(this.range.high)}`;
@@ -330,14 +335,16 @@ export class PianoRoll {
       context.fillStyle = colours.grid;
       context.fillRect(0, y + row - 1, keyboard, 1);
       const isC = key % 12 === 0;
-      context.font = `${isC ? 'bold ' : ''}${Math.round(row * 0.8)}px ${colours.font}`;
+      // Where only the Cs are named, their names may reach into the rows beside.
+      context.font = `${isC ? 'bold ' : ''}${Math.max(isC ? 12 : 9, Math.round(row * 0.8))}px ${colours.font}`;
       context.fillStyle = black ? '#ffffff' : '#1d2330';
       if (key === middleC) {
         context.fillStyle = colours.playhead;
         context.fillRect(0, y, 4, row);
         context.fillStyle = '#1d2330';
       }
-      context.fillText(keyName(key), keyboard - 4, y + row / 2 + 0.5);
+      // Rows too low for every name: the Cs alone, which mark the octaves.
+      if (row >= 11 || isC) context.fillText(keyName(key), keyboard - 4, y + row / 2 + 0.5);
     }
     context.fillStyle = colours.barLine;
     context.fillRect(keyboard - 1, 0, 1, header + (this.range.high - this.range.low + 1) * row);

@@ -528,7 +528,6 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     assert.equal(await page.$eval('#piano-roll', (roll) => roll.dataset.playhead), '');
     assert.equal(await page.evaluate(() => document.body.dataset.playheadBeat), '-1');
     assert.equal(await page.$eval('#player', (player) => player.hidden), true);
-    await shot('error');
   });
 
   test('a song too long to render at each change is marked out of date until it is rendered', async () => {
@@ -644,11 +643,84 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     for (let zoom = 1; zoom < 32; zoom *= 2) await page.click('#zoom-in');
     await page.$eval('#mix-scroller', (scroller) => { scroller.scrollLeft = scroller.scrollWidth * 0.3; });
     const zoomed = await mixMismatches();
-    await page.$eval('#waveform', (canvas) => canvas.scrollIntoView({ block: 'center' }));
-    await page.screenshot({ path: join(artefacts, 'zoomed-mix.png') });
     assert.ok(zoomed.perPixel <= 16, `${zoomed.perPixel} frames a pixel`);
     assert.deepEqual(zoomed.mismatches, []);
   });
+
+  // The page as a class sees it, on a laptop and on a projector, in six
+  // screenshots each: open, a typo fixed, playing, presentation mode, an
+  // error, the mix zoomed in.
+  for (const [width, height] of [[1280, 800], [1024, 768]]) {
+    test(`a lesson at ${width}x${height}, in six screenshots`, async () => {
+      const picture = async (name) => {
+        mkdirSync(artefacts, { recursive: true });
+        await page.screenshot({ path: join(artefacts, `${name}-${width}x${height}.png`) });
+      };
+      await page.setViewport({ width, height });
+      try {
+        await open(server.url);
+        await checked();
+        await picture('open');
+
+        await typeSong('name: Typo\nbpm: 120\nlength: 1\ntracks:\n  - name: lead\n    instrument: sine\n' +
+          '    volume: 0.5\n    pattern: [C4, e4, G4, C5]\n');
+        await checked(() => page.click('#diagnostics li .fix'));
+        await soundFollows();
+        await picture('typo-fixed');
+
+        await page.select('#examples', 'song.yaml');
+        await soundFollows();
+        await checked();
+        await page.$eval('#player', (player) => player.play());
+        await page.waitForFunction(() => document.querySelector('#player').currentTime > 1.2);
+        await page.$eval('#player', (player) => player.pause());
+        await picture('playing');
+
+        await page.click('#presentation');
+        await picture('presentation');
+        const place = (selector) => page.$$eval(selector, (elements) => elements
+          .filter((element) => element.offsetParent !== null)
+          .map((element) => ({ id: element.id || element.tagName, ...element.getBoundingClientRect().toJSON() })));
+        const [editor] = await place('#editor');
+        const [roll] = await place('#piano-roll');
+        const [mix] = await place('#waveform');
+        const [header] = await place('header');
+        if (width === 1024) {
+          assert.ok(header.height < 60, `a header of one line, not ${header.height} px`);
+          assert.ok(roll.left >= editor.right, 'the roll beside the editor');
+          assert.ok(roll.top < height && roll.bottom <= height, `the roll from ${roll.top} to ${roll.bottom} px`);
+          assert.ok(mix.top >= roll.bottom && mix.bottom <= height, `the mix from ${mix.top} to ${mix.bottom} px`);
+          const controls = await place('header :is(button, select, a), #player, #zoom-in, #zoom-out, #piano-roll');
+          for (const control of controls) {
+            assert.ok(control.right <= width && control.bottom <= height, `${control.id} in view`);
+          }
+          assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width);
+        }
+        await page.click('#presentation');
+
+        const lines = await page.$$('.cm-content .cm-line');
+        await lines[2].click();
+        await page.keyboard.press('End');
+        await page.keyboard.type(': [');
+        await soundFollows();
+        await page.$eval('#log', (log) => log.scrollIntoView({ block: 'center' }));
+        await picture('error');
+        await page.keyboard.press('Backspace');
+        await page.keyboard.press('Backspace');
+        await page.keyboard.press('Backspace');
+        await soundFollows();
+
+        for (let zoom = 1; zoom < 64; zoom *= 2) await page.click('#zoom-in');
+        await page.$eval('#mix-scroller', (scroller) => {
+          scroller.scrollLeft = scroller.scrollWidth * 0.52;
+          scroller.scrollIntoView({ block: 'center' });
+        });
+        await picture('zoomed-mix');
+      } finally {
+        await page.setViewport({ width: 1280, height: 900 });
+      }
+    });
+  }
 
   test('presentation mode and the help panel, with the keyboard alone', async () => {
     await open(server.url);
