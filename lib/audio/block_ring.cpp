@@ -34,7 +34,7 @@ BlockRing::BlockRing(size_t longestPiece, unsigned producers)
       ring_(((slots_ + 1) * longestPiece + blockSamples + blockSamples - 1) / blockSamples * blockSamples),
       slot_(std::make_unique<Slot[]>(slots_)) {}
 
-MaybeError BlockRing::write(platform::OutputFile& file, SampleSource& source, Workers& workers) {
+MaybeError BlockRing::write(SampleSink& sink, SampleSource& source, Workers& workers) {
   total_ = source.begin(source.pieces());
   const size_t blocks = (total_ + blockSamples - 1) / blockSamples;
   const bool alone = workers.count() == 1 || blocks < 2;
@@ -42,7 +42,7 @@ MaybeError BlockRing::write(platform::OutputFile& file, SampleSource& source, Wo
   MaybeError error;
   const auto writeAll = [&] {
     for (size_t block = 0; !error && block < blocks; ++block) {
-      error = file.WriteAll(std::as_bytes(take(source, block, alone)));
+      error = sink.take(take(source, block, alone));
     }
     stop();
   };

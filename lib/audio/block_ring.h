@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "lib/audio/generator.h"
 #include "lib/audio/threads.h"
 #include "lib/platform/error.h"
-#include "lib/platform/file.h"
 
 namespace vorlo::audio::detail {
 
@@ -49,12 +49,12 @@ class BlockRing {
   BlockRing(const BlockRing&) = delete;
   BlockRing& operator=(const BlockRing&) = delete;
 
-  // Writes the samples of `source` as 16-bit values to `file`, one write per
-  // block in order, and returns the first write's error. Thread 0 of
+  // Sends the samples of `source` as 16-bit values to `sink`, one block at
+  // a time in order, and returns the first error the sink gives. Thread 0 of
   // `workers` writes; the others make the pieces. Alone, the writer makes
   // each piece when it needs it. On a failed write the producers stop;
   // pieces not yet taken are never made. A ring serves one write.
-  MaybeError write(platform::OutputFile& file, SampleSource& source, Workers& workers);
+  MaybeError write(SampleSink& sink, SampleSource& source, Workers& workers);
 
  private:
   struct alignas(64) Slot {  // a cache line each, so that no two threads write one line

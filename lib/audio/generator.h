@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "lib/audio/mix_buffer.h"
@@ -46,6 +48,20 @@ class RenderedSong {
   std::unique_ptr<detail::TwoPassRender> render_;
 };
 
+// Where a song's 16-bit samples go in place of a WAV file: the samples the
+// file holds after its header (interleaved, little-endian), in order.
+class SampleSink {
+ public:
+  // Called once before the samples, with their count (both channels).
+  virtual MaybeError start(size_t samples) = 0;
+  // The next samples, in blocks of the writer's size; an error stops the
+  // writing and is returned.
+  virtual MaybeError take(std::span<const int16_t> samples) = 0;
+
+ protected:
+  ~SampleSink() = default;
+};
+
 // Renders songs into a stereo mix and writes mixes as WAV files.
 struct Generator {
   double sampleRate = SampleRate;
@@ -68,6 +84,11 @@ struct Generator {
   // The same for a rendered song: a song in two passes is rendered again
   // here and written as it renders, to the bytes of its whole mix.
   MaybeError WriteWAV(const std::string& filename, RenderedSong& song) const;
+  // WriteWAV's normalisation and samples, sent to `sink` in place of a file
+  // (which is what WriteWAV sends to its file after the header). Fails
+  // before `sink` hears of it when the mix is too large for a WAV file.
+  MaybeError WriteSamples(SampleSink& sink, MixBuffer& samples) const;
+  MaybeError WriteSamples(SampleSink& sink, RenderedSong& song) const;
 };
 
 Generator NewGenerator();

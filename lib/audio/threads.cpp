@@ -6,16 +6,21 @@
 #include <thread>
 
 namespace vorlo::audio::detail {
+namespace {
+
+thread_local unsigned threadCap = 0;  // 0: none
+
+}  // namespace
 
 #if defined(VORLO_SINGLE_THREAD) || (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
 
-unsigned usableThreads() { return 1; }
+static unsigned processorsAllowed() { return 1; }
 
 Workers::Workers(unsigned) {}
 
 #else
 
-unsigned usableThreads() {
+static unsigned processorsAllowed() {
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
     return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
@@ -38,6 +43,15 @@ Workers::Workers(unsigned threads) {
 }
 
 #endif
+
+unsigned usableThreads() {
+  const unsigned processors = processorsAllowed();
+  return threadCap == 0 ? processors : std::min(processors, threadCap);
+}
+
+ThreadCap::ThreadCap(unsigned threads) noexcept : previous_(threadCap) { threadCap = threads; }
+
+ThreadCap::~ThreadCap() { threadCap = previous_; }
 
 Workers::~Workers() {
   if (helpers_.empty()) return;

@@ -13,8 +13,24 @@ namespace vorlo::audio::detail {
 // The threads the library may use: the processors of the process's affinity
 // mask (as taskset or a container sets it), at least 1. Built without
 // threads (VORLO_SINGLE_THREAD, or WebAssembly without pthreads) it is 1,
-// and then nothing in the library starts a thread.
+// and then nothing in the library starts a thread. A ThreadCap on the
+// calling thread lowers it to its cap.
 unsigned usableThreads();
+
+// Caps usableThreads() on the calling thread at `threads` while the object
+// lives (0 leaves it as it is), for a caller that gives a render fewer
+// threads: with 1, the render starts none. The threads of a render are
+// counted on the thread that starts it.
+class ThreadCap {
+ public:
+  explicit ThreadCap(unsigned threads) noexcept;
+  ~ThreadCap();
+  ThreadCap(const ThreadCap&) = delete;
+  ThreadCap& operator=(const ThreadCap&) = delete;
+
+ private:
+  unsigned previous_;
+};
 
 // Sleeps while `flag` holds `value`. Every wait of the library is this one:
 // the futex of std::atomic, whose notify makes no system call while nobody

@@ -26,7 +26,7 @@ void TwoPassRender::scaleBy(std::optional<double> scale, double peak) {
   peak_ = peak;
 }
 
-MaybeError TwoPassRender::write(platform::OutputFile& file) { return ring_.write(file, *this, workers_); }
+MaybeError TwoPassRender::write(SampleSink& sink) { return ring_.write(sink, *this, workers_); }
 
 size_t TwoPassRender::pieces() const { return static_cast<size_t>(plan_.tasks().count()); }
 

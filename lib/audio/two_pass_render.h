@@ -10,7 +10,6 @@
 #include "lib/audio/threads.h"
 #include "lib/audio/track_voice.h"
 #include "lib/platform/error.h"
-#include "lib/platform/file.h"
 
 namespace vorlo::audio::detail {
 
@@ -37,8 +36,8 @@ class TwoPassRender final : public SampleSource {
   // so far, as the second pass will; `peak` is the peak after it.
   void scaleBy(std::optional<double> scale, double peak);
 
-  // The second pass, into `file` as it renders (see BlockRing::write).
-  MaybeError write(platform::OutputFile& file);
+  // The second pass, into `sink` as it renders (see BlockRing::write).
+  MaybeError write(SampleSink& sink);
 
   size_t pieces() const override;
   size_t begin(size_t piece) const override;

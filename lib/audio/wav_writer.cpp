@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "lib/audio/block_ring.h"
 #include "lib/audio/sample_passes.h"
@@ -18,9 +20,6 @@ namespace {
 constexpr double silenceThreshold = 0.0001;
 constexpr double targetPeak = 0.9;
 constexpr mode_t fileMode = 0666;
-constexpr size_t headerBytes = 44;
-// The largest mix whose size fits the header: 36 + 2 × N must not pass 2^32 − 1.
-constexpr size_t maxSamples = 2147483629;
 
 // The whole mix as the writer's source: each piece, eight blocks, is scaled
 // in place (when there is a factor) as it is taken, in order, so that the
@@ -106,7 +105,7 @@ class HeaderBytes {
     mark(h.DataMark);
     u32(h.DataSize);
   }
-  std::span<const std::byte> bytes() const { return bytes_; }
+  const std::array<std::byte, WAVHeaderSize>& bytes() const { return bytes_; }
 
  private:
   void mark(const char (&mark)[4]) {
@@ -120,18 +119,47 @@ class HeaderBytes {
   }
   void put(uint8_t byte) { bytes_[size_++] = static_cast<std::byte>(byte); }
 
-  std::array<std::byte, headerBytes> bytes_{};
+  std::array<std::byte, WAVHeaderSize> bytes_{};
   size_t size_ = 0;
 };
 
-// The file for a mix of `samples` values, created (or truncated) only when
-// a WAV header can tell the mix's size.
-Result<platform::OutputFile> createFor(const std::string& filename, size_t samples) {
-  if (samples > maxSamples) {
-    return Error{"write " + filename + ": mix of " + std::to_string(samples) +
-                 " samples is too large for a WAV file (at most " + std::to_string(maxSamples) + ")"};
-  }
-  return platform::OutputFile::Create(filename, fileMode);
+MaybeError tooLargeFor(const std::string& what, size_t samples) {
+  if (samples <= MaxWAVSamples) return std::nullopt;
+  return Error{what + ": mix of " + std::to_string(samples) + " samples is too large for a WAV file (at most " +
+               std::to_string(MaxWAVSamples) + ")"};
+}
+
+// A WAV file as a sink: the header, then the samples as they come.
+class FileSink final : public SampleSink {
+ public:
+  FileSink(platform::OutputFile file, double sampleRate) : file_(std::move(file)), sampleRate_(sampleRate) {}
+
+  MaybeError start(size_t samples) override { return file_.WriteAll(WAVHeaderBytes(sampleRate_, samples)); }
+  MaybeError take(std::span<const int16_t> samples) override { return file_.WriteAll(std::as_bytes(samples)); }
+
+ private:
+  platform::OutputFile file_;
+  const double sampleRate_;
+};
+
+// Opens the sink that samples go to: a file, created (or truncated) only
+// when a WAV header can tell the mix's size, or the caller's own.
+using OpenSink = std::function<Result<SampleSink*>(size_t samples)>;
+
+OpenSink fileNamed(const std::string& filename, double sampleRate, std::optional<FileSink>& file) {
+  return [&filename, sampleRate, &file](size_t samples) -> Result<SampleSink*> {
+    if (auto error = tooLargeFor("write " + filename, samples)) return *error;
+    auto created = platform::OutputFile::Create(filename, fileMode);
+    if (!created.ok()) return created.error();
+    return &file.emplace(std::move(created.value()), sampleRate);
+  };
+}
+
+OpenSink callersSink(SampleSink& sink) {
+  return [&sink](size_t samples) -> Result<SampleSink*> {
+    if (auto error = tooLargeFor("samples", samples)) return *error;
+    return &sink;
+  };
 }
 
 // Normalises a render in two passes: its factor, to apply as it renders again.
@@ -140,21 +168,54 @@ void normalize(detail::TwoPassRender& render) {
   render.scaleBy(normalization.scale, normalization.peak);
 }
 
-// Both paths' writing: creates the file for `samples` values and, once it
-// exists, normalises the mix and writes the header, then the samples.
-MaybeError writeFile(const std::string& filename, double sampleRate, size_t samples,
-                     const std::function<void()>& normalize,
-                     const std::function<MaybeError(platform::OutputFile&)>& write) {
-  auto created = createFor(filename, samples);
-  if (!created.ok()) return created.error();
-  platform::OutputFile& file = created.value();
+// Both paths' writing: opens the sink for `samples` values and, once it is
+// open, normalises the mix and starts the sink (a file's header), then
+// sends the samples.
+MaybeError send(const OpenSink& open, size_t samples, const std::function<void()>& normalize,
+                const std::function<MaybeError(SampleSink&)>& write) {
+  auto opened = open(samples);
+  if (!opened.ok()) return opened.error();
+  SampleSink& sink = *opened.value();
   normalize();
-  MaybeError error = file.WriteAll(HeaderBytes(makeHeader(sampleRate, samples)).bytes());
-  if (!error) error = write(file);
+  MaybeError error = sink.start(samples);
+  if (!error) error = write(sink);
   return error;
 }
 
+MaybeError sendMix(const OpenSink& open, MixBuffer& samples) {
+  // The writer's helper and ring are had before the sink is opened.
+  detail::Workers workers(detail::usableThreads() > 1 ? 2 : 1);
+  detail::BlockRing ring(WholeMixSource::pieceSamples, workers.count() - 1);
+  std::optional<WholeMixSource> source;
+  std::optional<double> peak;
+  const MaybeError error = send(
+      open, samples.size(),
+      [&] {
+        const Normalization normalization = normalizationOf(samples.size(), peakOf(samples));
+        source.emplace(samples.changeSamples(), normalization.scale);
+        peak = normalization.peak;
+      },
+      [&](SampleSink& sink) { return ring.write(sink, *source, workers); });
+  if (source) {
+    // After a failed write the caller still holds a normalised mix.
+    source->scaleTheRest();
+    samples.notePeak(*peak);
+  }
+  return error;
+}
+
+MaybeError sendSong(const OpenSink& open, RenderedSong& song) {
+  if (MixBuffer* mix = song.wholeMix()) return sendMix(open, *mix);
+  detail::TwoPassRender& render = *song.twoPass();
+  return send(
+      open, song.size(), [&] { normalize(render); }, [&](SampleSink& sink) { return render.write(sink); });
+}
+
 }  // namespace
+
+std::array<std::byte, WAVHeaderSize> WAVHeaderBytes(double sampleRate, size_t samples) {
+  return HeaderBytes(makeHeader(sampleRate, samples)).bytes();
+}
 
 void Normalize(MixBuffer& buffer) {
   const Normalization normalization = normalizationOf(buffer.size(), peakOf(buffer));
@@ -168,33 +229,21 @@ void Normalize(RenderedSong& song) {
 }
 
 MaybeError Generator::WriteWAV(const std::string& filename, MixBuffer& samples) const {
-  // The writer's helper and ring are had before the file is created.
-  detail::Workers workers(detail::usableThreads() > 1 ? 2 : 1);
-  detail::BlockRing ring(WholeMixSource::pieceSamples, workers.count() - 1);
-  std::optional<WholeMixSource> source;
-  std::optional<double> peak;
-  const MaybeError error = writeFile(
-      filename, sampleRate, samples.size(),
-      [&] {
-        const Normalization normalization = normalizationOf(samples.size(), peakOf(samples));
-        source.emplace(samples.changeSamples(), normalization.scale);
-        peak = normalization.peak;
-      },
-      [&](platform::OutputFile& file) { return ring.write(file, *source, workers); });
-  if (source) {
-    // After a failed write the caller still holds a normalised mix.
-    source->scaleTheRest();
-    samples.notePeak(*peak);
-  }
-  return error;
+  std::optional<FileSink> file;
+  return sendMix(fileNamed(filename, sampleRate, file), samples);
 }
 
 MaybeError Generator::WriteWAV(const std::string& filename, RenderedSong& song) const {
-  if (MixBuffer* mix = song.wholeMix()) return WriteWAV(filename, *mix);
-  detail::TwoPassRender& render = *song.twoPass();
-  return writeFile(
-      filename, sampleRate, song.size(), [&] { normalize(render); },
-      [&](platform::OutputFile& file) { return render.write(file); });
+  std::optional<FileSink> file;
+  return sendSong(fileNamed(filename, sampleRate, file), song);
+}
+
+MaybeError Generator::WriteSamples(SampleSink& sink, MixBuffer& samples) const {
+  return sendMix(callersSink(sink), samples);
+}
+
+MaybeError Generator::WriteSamples(SampleSink& sink, RenderedSong& song) const {
+  return sendSong(callersSink(sink), song);
 }
 
 }  // namespace vorlo::audio

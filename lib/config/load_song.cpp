@@ -9,23 +9,30 @@ namespace vorlo::config {
 Result<schema::Song> LoadSong(const std::string& filename) {
   auto content = platform::ReadFile(filename);
   if (!content.ok()) return content.error();
-  auto song = detail::DecodeSong(content.value());
+  return LoadSongText(content.value());
+}
+
+Result<schema::Song> LoadSongText(std::string_view text) {
+  auto song = detail::DecodeSong(text);
   if (!song.ok()) return Error{LoadErrorText(song.error())};
   return std::move(song.value());
 }
 
 MarkedSong LoadMarkedSong(const std::string& filename, SongText shown) {
   auto content = platform::ReadFile(filename);
-  if (!content.ok()) {
-    const Error& error = content.error();
-    MarkedSong failed;
-    failed.failure = LoadFailure::Whole(
-        error.operation.empty() ? error.text
-                                : platform::FileError(error.operation, Shown(filename, shown), error.code).text,
-        error.code);
-    return failed;
-  }
-  return detail::DecodeMarkedSong(content.value(), shown);
+  if (!content.ok()) return UnreadSong(content.error(), filename, shown);
+  return LoadMarkedSongText(content.value(), shown);
+}
+
+MarkedSong LoadMarkedSongText(std::string_view text, SongText shown) { return detail::DecodeMarkedSong(text, shown); }
+
+MarkedSong UnreadSong(const Error& error, const std::string& filename, SongText shown) {
+  MarkedSong failed;
+  failed.failure = LoadFailure::Whole(
+      error.operation.empty() ? error.text
+                              : platform::FileError(error.operation, Shown(filename, shown), error.code).text,
+      error.code);
+  return failed;
 }
 
 }  // namespace vorlo::config

@@ -4,6 +4,7 @@
 // into a Song, for vorlo's run and for the tools that check songs.
 
 #include <string>
+#include <string_view>
 
 #include "lib/config/faults/load_fault.h"
 #include "lib/config/marks/song_marks.h"
@@ -23,5 +24,14 @@ Result<schema::Song> LoadSong(const std::string& filename);
 // as data (LoadErrorText gives LoadSong's error text of it), with the song's
 // text and the path in its faults shown as `shown` says.
 MarkedSong LoadMarkedSong(const std::string& filename, SongText shown);
+
+// The same two loads of a song's text already in memory (a file read by the
+// caller, or text that never was a file).
+Result<schema::Song> LoadSongText(std::string_view text);
+MarkedSong LoadMarkedSongText(std::string_view text, SongText shown);
+
+// The MarkedSong of a song file that could not be read (`error`, from
+// reading `filename`), as LoadMarkedSong gives it.
+MarkedSong UnreadSong(const Error& error, const std::string& filename, SongText shown);
 
 }  // namespace vorlo::config

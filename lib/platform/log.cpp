@@ -7,12 +7,32 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <new>
+#include <string>
 
 namespace vorlo::platform {
 namespace {
 
 pthread_mutex_t logMutex = PTHREAD_MUTEX_INITIALIZER;
 std::atomic<int> errorFd{STDERR_FILENO};
+
+// The receiver of this thread's entries, where one is held.
+thread_local bool receiverHeld = false;
+thread_local LogReceiver receiver = nullptr;
+thread_local void* receiverContext = nullptr;
+
+void Receive(std::string_view message, std::string_view detail) noexcept {
+  if (receiver == nullptr) return;
+  const auto withoutBreak = [](std::string_view text) {
+    return !text.empty() && text.back() == '\n' ? text.substr(0, text.size() - 1) : text;
+  };
+  if (detail.empty()) return receiver(receiverContext, withoutBreak(message));
+  try {
+    const std::string entry = std::string(message).append(detail);
+    receiver(receiverContext, withoutBreak(entry));
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 // "YYYY/MM/DD hh:mm:ss " into `buffer`; returns its length.
 size_t FormatTimestamp(char (&buffer)[64]) noexcept {
@@ -56,12 +76,26 @@ LogTo::LogTo(const ErrorStream& stream) : previous_(errorFd.exchange(stream.fd))
 
 LogTo::~LogTo() { errorFd.store(previous_); }
 
+LogToReceiver::LogToReceiver(LogReceiver receiverOfEntries, void* context) noexcept
+    : previousReceiver_(receiver), previousContext_(receiverContext), previouslyHeld_(receiverHeld) {
+  receiver = receiverOfEntries;
+  receiverContext = context;
+  receiverHeld = true;
+}
+
+LogToReceiver::~LogToReceiver() {
+  receiver = previousReceiver_;
+  receiverContext = previousContext_;
+  receiverHeld = previouslyHeld_;
+}
+
 void WriteToStandardError(std::string_view text) noexcept {
   iovec piece = Piece(text);
   WritePieces(&piece, 1);
 }
 
 void Log(std::string_view message, std::string_view detail) noexcept {
+  if (receiverHeld) return Receive(message, detail);
   char timestamp[64];
   const size_t timestampLength = FormatTimestamp(timestamp);
   const std::string_view last = detail.empty() ? message : detail;

@@ -1,0 +1,79 @@
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "include/vorlo/vorlo.h"
+#include "lib/api/call_scope.h"
+#include "lib/api/handles.h"
+#include "lib/check/song_check.h"
+#include "lib/config/load_song.h"
+
+using vorlo::check::Diagnostic;
+
+namespace {
+
+// The errors alone, each with the notes that follow it.
+std::vector<Diagnostic> ErrorsAndTheirNotes(std::vector<Diagnostic> all) {
+  std::vector<Diagnostic> kept;
+  bool afterError = false;
+  for (Diagnostic& diagnostic : all) {
+    if (diagnostic.severity != Diagnostic::Severity::Note) {
+      afterError = diagnostic.severity == Diagnostic::Severity::Error;
+    }
+    if (afterError) kept.push_back(std::move(diagnostic));
+  }
+  return kept;
+}
+
+vorlo_severity SeverityOf(Diagnostic::Severity severity) {
+  switch (severity) {
+    case Diagnostic::Severity::Error: return VORLO_SEVERITY_ERROR;
+    case Diagnostic::Severity::Warning: return VORLO_SEVERITY_WARNING;
+    case Diagnostic::Severity::Note: return VORLO_SEVERITY_NOTE;
+  }
+  return VORLO_SEVERITY_ERROR;
+}
+
+}  // namespace
+
+extern "C" {
+
+vorlo_status vorlo_song_diagnostics(const vorlo_song* song, unsigned flags, vorlo_diagnostics** list) {
+  if (list == nullptr) return VORLO_ERROR_ARGUMENT;
+  *list = nullptr;
+  if (song == nullptr || (flags & ~VORLO_DIAGNOSTICS_WARNINGS) != 0) return VORLO_ERROR_ARGUMENT;
+  return vorlo::api::Guarded(nullptr, [&] {
+    using vorlo::config::SongText;
+    // Read again as vorlo-check reads it, with its marks and escaped texts.
+    const vorlo::config::MarkedSong marked =
+        song->unread ? vorlo::config::UnreadSong(*song->unread, song->name, SongText::Escaped)
+                     : vorlo::config::LoadMarkedSongText(song->text, SongText::Escaped);
+    auto made = std::make_unique<vorlo_diagnostics>();
+    made->list = vorlo::check::DiagnosticsOf(marked);
+    if ((flags & VORLO_DIAGNOSTICS_WARNINGS) == 0) made->list = ErrorsAndTheirNotes(std::move(made->list));
+    made->formatted.reserve(made->list.size());
+    for (const Diagnostic& diagnostic : made->list) {
+      made->formatted.push_back(vorlo::check::FormatDiagnostic(song->name, diagnostic));
+    }
+    *list = made.release();
+    return VORLO_OK;
+  });
+}
+
+size_t vorlo_diagnostics_count(const vorlo_diagnostics* list) { return list != nullptr ? list->list.size() : 0; }
+
+vorlo_status vorlo_diagnostics_get(const vorlo_diagnostics* list, size_t index, vorlo_diagnostic* diagnostic) {
+  if (list == nullptr || diagnostic == nullptr || index >= list->list.size()) return VORLO_ERROR_ARGUMENT;
+  const Diagnostic& found = list->list[index];
+  *diagnostic = vorlo_diagnostic{SeverityOf(found.severity),
+                                 found.line,
+                                 found.column,
+                                 found.text.c_str(),
+                                 found.suggestion ? found.suggestion->c_str() : nullptr,
+                                 list->formatted[index].c_str()};
+  return VORLO_OK;
+}
+
+void vorlo_diagnostics_free(vorlo_diagnostics* list) { delete list; }
+
+}  // extern "C"

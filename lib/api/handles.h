@@ -1,0 +1,39 @@
+#pragma once
+
+// What the C API's opaque handles hold.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "include/vorlo/vorlo.h"
+#include "lib/check/diagnostic.h"
+#include "lib/platform/error.h"
+#include "schema/song_schema.h"
+
+struct vorlo_context {
+  vorlo_log_fn log = nullptr;
+  void* logUser = nullptr;
+  unsigned threads = 0;  // 0: no cap
+};
+
+struct vorlo_song {
+  std::string name;                    // the path, or the name given with the text
+  std::string text;                    // the song's text, kept for the checker
+  std::optional<vorlo::Error> unread;  // why the file could not be read
+  std::optional<vorlo::schema::Song> song;  // empty when the load failed
+  std::optional<std::string> error;         // why it cannot be rendered
+  uint64_t frames = 0;                      // of a song that renders
+};
+
+struct vorlo_diagnostics {
+  std::vector<vorlo::check::Diagnostic> list;
+  std::vector<std::string> formatted;  // one for each of `list`
+};
+
+struct vorlo_audio {
+  std::unique_ptr<int16_t[]> samples;
+  uint64_t frames = 0;
+};
