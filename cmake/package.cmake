@@ -1,5 +1,10 @@
-# What the installation carries besides the programs, and the Debian package
-# that `cpack -G DEB` makes of it in the build directory.
+# What the installation carries besides the programs and the library, and
+# the Debian packages that `cpack -G DEB` makes of it in the build directory,
+# one a component: vorlo (the programs, component "programs"), libvorlo0 (the
+# shared library, "library") and libvorlo-dev (what building against it
+# takes, "development"). The programs link the project's libraries
+# statically, as before, so vorlo needs no libvorlo0 and a program's
+# behaviour never changes with the installed library.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/song-format.md
               ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -26,6 +31,26 @@ vorlo_install_gzipped(${PROJECT_SOURCE_DIR}/packaging/debian/changelog changelog
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides RENAME vorlo
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 
+# Every package carries the copyright, the changelog and the overrides under
+# its own name.
+set(library_packages library libvorlo0 development libvorlo-dev)
+while(library_packages)
+  list(POP_FRONT library_packages component package)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+  file(READ ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides overrides)
+  string(REGEX REPLACE "(^|\n)vorlo:" "\\1${package}:" overrides "${overrides}")
+  if(EXISTS ${PROJECT_SOURCE_DIR}/packaging/debian/${package}/lintian-overrides)
+    file(READ ${PROJECT_SOURCE_DIR}/packaging/debian/${package}/lintian-overrides own)
+    string(APPEND overrides "${own}")
+  endif()
+  file(WRITE ${PROJECT_BINARY_DIR}/lintian-overrides/${package} "${overrides}")
+  install(FILES ${PROJECT_BINARY_DIR}/lintian-overrides/${package}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT ${component})
+endwhile()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/library.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libvorlo-dev
+        COMPONENT development)
+
 # The changelog's latest entry names the package's version; its Debian
 # revision, after the hyphen, is the package's release.
 file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog latest LIMIT_COUNT 1)
@@ -35,9 +60,13 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_1})
 
 set(CPACK_PACKAGE_NAME vorlo)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL programs library development)
+set(CPACK_DEBIAN_PACKAGE_SOURCE vorlo)
 set(CPACK_PACKAGE_CONTACT ${VORLO_PACKAGE_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "render songs written in YAML into stereo WAV files")
-set(CPACK_PACKAGE_DESCRIPTION [[
+# Each package's description begins with its synopsis line.
+set(programs_description [[
+render songs written in YAML into stereo WAV files
 vorlo turns a song written as a small YAML file (a name, a tempo, a length
 in bars and tracks of note patterns on sine, square, saw and triangle
 waveforms) into one normalised 16-bit stereo WAV file, with a timestamped
@@ -52,4 +81,33 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME vorlo)
+set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION "${programs_description}")
+
+set(library_description [[
+The vorlo library loads, checks and renders songs written as small YAML
+files exactly as the vorlo and vorlo-check programs do: the same 16-bit
+stereo samples, the same WAV bytes and the same diagnostics, with lines,
+columns and suggestions. Its C API renders into memory, into a buffer of
+the caller's, as a stream of blocks or into a WAV file, on several threads
+at once, and reports every fault as a status.]])
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libvorlo0)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "library rendering songs written in YAML into stereo sound\n${library_description}")
+# The symbols file records the version each function came in; dpkg makes
+# the dependencies of programs linked to the library from it. The linker
+# cache follows through dpkg's ldconfig trigger, so the maintainer scripts
+# that CPack would write to call ldconfig are replaced by ones that do nothing.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/debian/libvorlo0/symbols ${PROJECT_SOURCE_DIR}/packaging/debian/libvorlo0/triggers
+    ${PROJECT_SOURCE_DIR}/packaging/debian/libvorlo0/postinst ${PROJECT_SOURCE_DIR}/packaging/debian/libvorlo0/postrm)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvorlo-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+    "library rendering songs written in YAML into stereo sound - development files\n${library_description}\n\nThis package holds the header, the static library, the pkg-config file,\nthe CMake package and the manual page.")
+set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
 include(CPack)
