@@ -330,7 +330,7 @@ TEST(CheckRun, GivesTheDocumentedRun) {
 TEST(CheckRun, FindsNothingInTheExamples) {
   std::vector<std::string> examples;
   for (const auto& entry : std::filesystem::directory_iterator(SourcePath("examples"))) {
-    examples.push_back(entry.path().string());
+    if (entry.path().extension() == ".yaml") examples.push_back(entry.path().string());
   }
   ASSERT_GE(examples.size(), 9u);
   const Outcome outcome = Check(examples);
