@@ -1,7 +1,7 @@
 #!/bin/sh
-# Installs the build into a fresh prefix, builds examples/c/render.c as C99
-# with pkg-config and a C++ program with the CMake package (shared and
-# static) against it alone, and has each render every song of the golden
+# Installs the build into a fresh prefix, builds examples/c/render.c and the
+# first program of docs/library.md as C99 with pkg-config and a C++ program
+# with the CMake package (shared and static) against it alone, and has each render every song of the golden
 # table to its bytes, which the installed vorlo writes too; a song that does
 # not load gives vorlo-check's diagnostics and status 1.
 # Usage: installed_test.sh BUILD_DIR SOURCE_DIR
@@ -23,6 +23,9 @@ export PKG_CONFIG_PATH="$libdir/pkgconfig"
 # shellcheck disable=SC2046
 cc -std=c99 -Wall -Wextra -Werror -pedantic "$source/examples/c/render.c" $(pkg-config --cflags --libs vorlo) \
    -o "$work/render"
+sed -n '/^```c$/,/^```$/p' "$source/docs/library.md" | sed '1d;/^```$/,$d' >"$work/first.c"
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Wextra -Werror -pedantic "$work/first.c" $(pkg-config --cflags --libs vorlo) -o "$work/first"
 cmake -S "$source/tests/api/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/consumer" >/dev/null
 export LD_LIBRARY_PATH="$libdir"
@@ -43,6 +46,8 @@ while IFS="$(printf '\t')" read -r song sha; do
   rm -f "$work/vorlo/"*.wav
   "$work/render" "$source/$song" "$work/memory.wav" 2>/dev/null
   expect "$song" "render" "$sha" "$work/memory.wav"
+  "$work/first" "$source/$song" "$work/first.wav" 2>/dev/null
+  expect "$song" "the first program" "$sha" "$work/first.wav"
   "$work/render" --stream "$source/$song" "$work/stream.wav" 2>/dev/null
   expect "$song" "render --stream" "$sha" "$work/stream.wav"
   for linked in shared static; do
