@@ -12,6 +12,7 @@
 #include <cstring>
 #include <set>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +188,8 @@ struct FailingSong {
   const char* text;
   bool loads;  // and is refused by the renderer
 };
+
+void PrintTo(const FailingSong& c, std::ostream* os) { *os << c.name; }
 
 class Failing : public ::testing::TestWithParam<FailingSong> {};
 
@@ -453,22 +456,78 @@ TEST(Threads, CapOfOneStartsNone) {
 }
 
 #if VORLO_MEMORY_LIMITS
-// Under a limit too small for the song's mix, a render says so; the process
-// goes on.
-TEST(Memory, RunningOutIsAStatus) {
-  const Song song = LoadText(LongSong(120, 60));
+// The address space this process has mapped, in bytes.
+rlim_t MappedBytes() {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Each call, given 64 MiB more than the process has mapped, says that it ran
+// out of memory and returns nothing; the process goes on.
+struct MemoryCase {
+  const char* name;
+  std::function<void()> prepare;  // in the parent, before the limit
+  std::function<vorlo_status()> call;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class RunningOut : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(RunningOut, IsAStatus) {
+  GetParam().prepare();
   const pid_t child = fork();
   if (child == 0) {
-    const rlimit limit{size_t{400} << 20, size_t{400} << 20};
+    const rlim_t room = MappedBytes() + (rlim_t{64} << 20);
+    const rlimit limit{room, room};
     setrlimit(RLIMIT_AS, &limit);
-    vorlo_audio* audio = nullptr;
-    _exit(vorlo_render(nullptr, song.get(), &audio) == VORLO_ERROR_NO_MEMORY && audio == nullptr ? 0 : 1);
+    _exit(GetParam().call() == VORLO_ERROR_NO_MEMORY ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+const std::string& LongText() {
+  static const std::string text = "name: x\n#" + std::string(size_t{160} << 20, ' ') + "\n";
+  return text;
+}
+
+const vorlo_song* ManyEntries() {
+  static const Song song = LoadText("name: x\nbpm: 120\nlength: 1\ntracks:\n  - {name: t, instrument: sine, "
+                                    "volume: 1, pan: 0, pattern: [" + [] {
+                                      std::string entries;
+                                      for (int i = 0; i < 2000000; ++i) entries += "C4, ";
+                                      return entries;
+                                    }() + "C4]}\n");
+  return song.get();
+}
+
+const vorlo_song* HourLong() {
+  static const Song song = LoadText(LongSong(120, 60));
+  return song.get();
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, RunningOut, ::testing::Values(
+    MemoryCase{"LoadText", [] { LongText(); }, [] {
+      vorlo_song* song = nullptr;
+      const vorlo_status status = vorlo_song_load_text(nullptr, LongText().data(), LongText().size(), "x", &song);
+      return song == nullptr ? status : VORLO_OK;
+    }},
+    MemoryCase{"Diagnostics", [] { ManyEntries(); }, [] {
+      vorlo_diagnostics* list = nullptr;
+      const vorlo_status status = vorlo_song_diagnostics(ManyEntries(), VORLO_DIAGNOSTICS_WARNINGS, &list);
+      return list == nullptr ? status : VORLO_OK;
+    }},
+    MemoryCase{"RenderIntoMemory", [] { HourLong(); }, [] {
+      vorlo_audio* audio = nullptr;
+      const vorlo_status status = vorlo_render(nullptr, HourLong(), &audio);
+      return audio == nullptr ? status : VORLO_OK;
+    }}),
+    [](const ::testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
 #endif
 
 }  // namespace
