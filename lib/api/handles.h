@@ -34,6 +34,13 @@ struct vorlo_diagnostics {
 };
 
 struct vorlo_audio {
-  std::unique_ptr<int16_t[]> samples;
+  struct Free {
+    void operator()(int16_t* samples) const;
+  };
+  // In huge pages where the system offers them: a long render's result is
+  // then made by a few page faults rather than one every 4 KiB.
+  explicit vorlo_audio(uint64_t frames);
+
+  std::unique_ptr<int16_t[], Free> samples;
   uint64_t frames = 0;
 };

@@ -1,5 +1,9 @@
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,6 +20,7 @@
 namespace vorlo::api {
 namespace {
 
+constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kDefaultBlockFrames = 4096;
 constexpr mode_t kFileMode = 0666;
 
@@ -101,6 +106,18 @@ vorlo_status RenderInto(const vorlo_song& song, int16_t* samples) {
 
 using vorlo::api::Guarded;
 
+vorlo_audio::vorlo_audio(uint64_t frameCount) : frames(frameCount) {
+  using vorlo::api::kHugePage;
+  const size_t bytes = std::max<size_t>(1, (frames * vorlo::audio::Channels * sizeof(int16_t) + kHugePage - 1) /
+                                               kHugePage * kHugePage);
+  void* allocated = std::aligned_alloc(kHugePage, bytes);
+  if (allocated == nullptr) throw std::bad_alloc();
+  madvise(allocated, bytes, MADV_HUGEPAGE);  // only a hint; plain pages serve as well
+  samples.reset(static_cast<int16_t*>(allocated));
+}
+
+void vorlo_audio::Free::operator()(int16_t* samples) const { std::free(samples); }
+
 extern "C" {
 
 vorlo_status vorlo_render(const vorlo_context* context, const vorlo_song* song, vorlo_audio** audio) {
@@ -108,10 +125,8 @@ vorlo_status vorlo_render(const vorlo_context* context, const vorlo_song* song, 
   *audio = nullptr;
   if (const vorlo_status status = vorlo::api::Renderable(song); status != VORLO_OK) return status;
   return Guarded(context, [&] {
-    auto made = std::make_unique<vorlo_audio>();
-    made->frames = song->frames;
     // Taken before the mix, and left as it comes: every sample is written.
-    made->samples.reset(new int16_t[song->frames * vorlo::audio::Channels]);
+    auto made = std::make_unique<vorlo_audio>(song->frames);
     const vorlo_status status = vorlo::api::RenderInto(*song, made->samples.get());
     if (status == VORLO_OK) *audio = made.release();
     return status;
