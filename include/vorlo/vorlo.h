@@ -59,9 +59,10 @@ VORLO_API void vorlo_version_numbers(int* major, int* minor, int* patch);
 
 /* ---- Contexts: the log's callback and the threads of a render. -------- */
 
-/* Receives one log entry: its text without the date and time and without
- * a final line break (an entry may hold line breaks of its own), valid
- * during the call. Called on the thread of the call that logs. */
+/* Receives one log entry: `length` bytes of text (not NUL-terminated),
+ * without the date and time and without a final line break (an entry may
+ * hold line breaks of its own), valid during the call. Called on the thread
+ * of the call that logs. */
 typedef void (*vorlo_log_fn)(void* user, const char* text, size_t length);
 
 typedef struct vorlo_context vorlo_context;
