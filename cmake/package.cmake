@@ -110,4 +110,9 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
     "library rendering songs written in YAML into stereo sound - development files\n${library_description}\n\nThis package holds the header, the static library, the pkg-config file,\nthe CMake package and the manual page.")
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
+# vorlo.pc names the libraries a static link needs, whose .pc files pkg-config
+# then reads even for a shared link.
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libyaml-dev, libutf8proc-dev")
+# Components depend on each other as their packages: libvorlo-dev on libvorlo0.
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 include(CPack)
