@@ -4,6 +4,7 @@ import { build } from 'esbuild';
 import { marked } from 'marked';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { deflateRawSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 const [outDir, wasmDir, examplesDir, docsDir] = process.argv.slice(2);
@@ -53,8 +54,18 @@ for (const sub of ['pictures', 'cookbook']) {
   }
 }
 const guideLink = new RegExp(`\\]\\((${guides.join('|')})\\.md(#[^)]*)?\\)`, 'g');
+// Each link to a song beside the guides is followed by one that opens it in
+// the playground, rendered: the page's song link, the song's text deflated
+// in URL-safe base64, as the page writes it into its address.
+const songLink = /\[[^\]]*\]\((cookbook\/[\w-]+\.yaml)\)/g;
+const playgroundLink = (path) => {
+  const text = withoutModeline(readFileSync(join(docsDir, path), 'utf8'));
+  return `../index.html#song=${deflateRawSync(Buffer.from(text)).toString('base64url')}`;
+};
 for (const guide of guides) {
-  const markdown = readFileSync(join(docsDir, `${guide}.md`), 'utf8').replace(guideLink, ']($1.html$2)');
+  const markdown = readFileSync(join(docsDir, `${guide}.md`), 'utf8')
+    .replace(guideLink, ']($1.html$2)')
+    .replace(songLink, (link, path) => `${link} ([open in the playground](${playgroundLink(path)}))`);
   const title = markdown.match(/^# (.*)$/m)?.[1] ?? guide;
   writeFileSync(join(docsOut, `${guide}.html`), `<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">

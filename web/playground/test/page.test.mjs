@@ -796,6 +796,25 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     assert.equal(await logText(), '');
   });
 
+  test('every cookbook song has a link that opens it in the playground, rendered', async () => {
+    const songs = readdirSync(join(repository, 'docs/cookbook')).filter((name) => name.endsWith('.yaml')).sort();
+    await page.goto(`${server.url}docs/cookbook.html`);
+    const links = await page.$$eval('a', (anchors) => anchors
+      .filter((anchor) => anchor.textContent === 'open in the playground')
+      .map((anchor) => ({ song: anchor.previousElementSibling.getAttribute('href'), hash: new URL(anchor.href).hash })));
+    const withoutModeline = (text) => text.replace(/^# yaml-language-server:.*\n/, '');
+    assert.deepEqual(links.map(({ song }) => song).sort(), songs.map((name) => `cookbook/${name}`));
+    for (const { song, hash } of links) {
+      assert.equal(songOf(hash), withoutModeline(readFileSync(join(repository, 'docs', song), 'utf8')), song);
+    }
+    // A click opens the playground with the song heard.
+    await page.evaluate(() => { document.body.dataset.state = 'waiting'; });
+    await page.click('a[href^="../index.html#song="]');
+    await page.waitForFunction(() => document.body.dataset.state === 'ready');
+    assert.equal(await editorText(), songOf(links[0].hash));
+    assert.match(await logText(), /Success! Generated/);
+  });
+
   test('a song too long for the browser is refused with a message, and the page goes on', async () => {
     await open(linkTo(server.url, 'name: Endless\nbpm: 120\nlength: 2000\ntracks:\n  - instrument: sine\n' +
       '    volume: 1\n    pattern: [C4]\n    loop: true\n'));
