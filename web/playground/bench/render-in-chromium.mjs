@@ -1,10 +1,12 @@
 // Times the built playground page in headless chromium on one song:
 // node bench/render-in-chromium.mjs SONG [RUNS]. Prints, per run, the time
 // from a keystroke in the editor to the checker's marks (with the pause the
-// page waits for typing to stop, and the check alone), and from a click on
-// Render to sound the player can play (starting the WebAssembly program,
-// loading, rendering, writing the WAV into memory, handing it to the page
-// and the player's decoding), beside the elapsed time vorlo reports.
+// page waits for typing to stop, and the check alone) and to the new sound
+// the player can play (for a song the page renders at each change), and
+// from a click on Render to sound the player can play (starting the
+// WebAssembly program, loading, rendering, writing the WAV into memory,
+// handing it to the page and the player's decoding), beside the elapsed
+// time vorlo reports.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateRawSync } from 'node:zlib';
@@ -30,14 +32,27 @@ try {
     await page.click('.cm-content .cm-line');
     await page.keyboard.press('End');
     const before = await page.evaluate(() => document.body.dataset.checked);
-    const typed = await page.evaluate(() => performance.now());
+    const typed = await page.evaluate(() => {
+      window.benchSounded = new Promise((resolve) => {
+        document.querySelector('#player').addEventListener('canplay', () => resolve(performance.now()), { once: true });
+      });
+      return performance.now();
+    });
     await page.keyboard.type(run % 2 ? ' ' : '#');
     await page.waitForFunction((old) => document.body.dataset.checked !== old, { timeout: 600_000, polling: 'raf' }, before);
     const marked = await page.evaluate((start) => ({
       total: performance.now() - start,
       check: Number(document.querySelector('#checker').dataset.milliseconds),
     }), typed);
+    // A song past the page's limit for rendering at each change waits for Render.
+    await page.waitForFunction(() => document.body.dataset.state !== 'rendering', { timeout: 600_000 });
+    const live = await page.evaluate(() => document.body.dataset.sound === 'current');
+    const sounded = live ? `${((await page.evaluate(() => window.benchSounded)) - typed).toFixed(0)} ms` : 'not rendered';
     await page.keyboard.press('Backspace');
+    await page.waitForFunction(() => document.body.dataset.state !== 'rendering' && document.body.dataset.checking === 'false',
+      { timeout: 600_000 });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await page.waitForFunction(() => document.body.dataset.state !== 'rendering', { timeout: 600_000 });
 
     await page.evaluate(() => {
       document.body.dataset.state = 'waiting';
@@ -53,6 +68,7 @@ try {
     const status = await page.$eval('#status', (element) => element.textContent);
     const reported = (await page.$eval('#log', (log) => log.textContent)).match(/ in (\d+\.\d{3})s\n/);
     console.log(`run ${run}: keystroke to marks ${marked.total.toFixed(0)} ms (check ${marked.check.toFixed(0)} ms), ` +
+      `to new sound ${sounded}, ` +
       `Render to playable ${(playable / 1000).toFixed(2)} s (page ${status.replace(/^Rendered in /, '')}, ` +
       `vorlo reports ${reported ? reported[1] + ' s' : 'no success'})`);
   }

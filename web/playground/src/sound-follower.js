@@ -1,14 +1,18 @@
-// Keeps the sound in step with the text. A song of up to `liveFrameLimit`
-// frames is rendered again whenever the checker has read a change, so what
-// plays is what the editor holds; a longer one only when asked (Render),
-// its old sound marked out of date meanwhile.
+// Keeps the sound in step with the text. A song small enough is rendered
+// again whenever the checker has read a change, so what plays is what the
+// editor holds; a larger one only when asked (Render), its old sound
+// marked out of date meanwhile.
 import { sampleRate } from './limits.js';
 
-// Two minutes of sound: the WebAssembly render of such a song, with its WAV
-// handed to the player, takes well under a second, short enough to follow
-// a pause in typing; a longer song would keep the worker busy past the
-// next keystroke.
-export const liveFrameLimit = 2 * 60 * sampleRate;
+// How much a render has to do: each track's notes over every frame, and the
+// mix, its WAV file and the player's decoding over every frame once more.
+export const renderWork = (model) => model.frames * (model.tracks.length + 1);
+
+// The most work rendered at each change: sixteen tracks for two minutes.
+// The WebAssembly render of such a song takes about half a second on a
+// desktop (docs/performance.md), short enough to follow a pause in typing;
+// a larger one would keep the worker busy past the next keystrokes.
+export const liveWorkLimit = (16 + 1) * 2 * 60 * sampleRate;
 
 // `renderer`: render(song); `sound`: the SoundView; `address` is flushed on
 // each render, so the link of what was rendered is in the address.
@@ -33,7 +37,7 @@ export function followSound({ renderer, sound, editor, address }) {
     changed: (text) => sound.follow(text),
     // The checker's model of `text`, which the editor holds now.
     checked(text, model) {
-      if (text !== requested && model.frames <= liveFrameLimit) render();
+      if (text !== requested && renderWork(model) <= liveWorkLimit) render();
     },
     shown(result) {
       sound.show(result);

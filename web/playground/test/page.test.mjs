@@ -531,15 +531,16 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
   });
 
   test('a song too long to render at each change is marked out of date until it is rendered', async () => {
-    // 70 bars at 120 BPM: 140 s.
-    const song = 'name: Long Sketch\nbpm: 120\nlength: 70\ntracks:\n  - name: lead\n    instrument: saw\n' +
-      '    volume: 0.5\n    pattern: [C4, E4]\n    loop: true\n';
+    // Twenty tracks for 150 s (75 bars at 120 BPM): more than sixteen for two minutes.
+    const song = 'name: Long Sketch\nbpm: 120\nlength: 75\ntracks:\n  - name: lead\n    instrument: saw\n' +
+      '    volume: 0.5\n    pattern: [C4, E4]\n    loop: true\n' +
+      '  - &pad {name: pad, instrument: sine, volume: 0.1, pattern: [C3], loop: true}\n' + '  - *pad\n'.repeat(18);
     await open(linkTo(server.url, song));
     await checked();
     assert.equal(await page.evaluate(() => document.body.dataset.sound), 'current');
     const visible = (id) => page.$eval(id, (element) => getComputedStyle(element).display !== 'none');
     assert.equal(await visible('#sound-stale'), false);
-    await checked(() => clickCell(1, 'G4'));
+    await checked(() => clickCell(1, 'D4'));
     assert.equal(await page.evaluate(() => document.body.dataset.sound), 'stale');
     assert.equal(await visible('#sound-stale'), true);
     assert.equal(await page.$eval('#player', (player) => getComputedStyle(player).opacity), '0.45');
@@ -547,7 +548,7 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     await clickRender();
     assert.equal(await page.evaluate(() => document.body.dataset.sound), 'current');
     assert.equal(await visible('#sound-stale'), false);
-    assert.deepEqual(await offeredWav(), nativeWav(song.replace('[C4, E4]', '[C4, G4]')));
+    assert.deepEqual(await offeredWav(), nativeWav(song.replace('[C4, E4]', '[C4, D4]')));
   });
 
   test('on the roll, Ctrl+Z undoes and Ctrl+Shift+Z redoes its edit, and Ctrl+Enter only renders', async () => {
