@@ -40,7 +40,7 @@ size_t FaultLines(std::string_view text) {
 bool HoldsAControlCharacter(const std::optional<vorlo::config::LoadFailure>& failure) {
   if (!failure) return false;
   for (const vorlo::config::LoadFault& fault : failure->faults) {
-    for (const char c : fault.problem) {
+    for (const char c : vorlo::config::FaultText(fault, vorlo::config::SongText::Escaped)) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
     }
   }
@@ -68,12 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   auto song = vorlo::config::detail::DecodeSong(bytes);
   vorlo::check::SongReport check;
-  check.loaded = vorlo::config::detail::DecodeMarkedSong(bytes, vorlo::config::SongText::AsWritten);
+  check.loaded = vorlo::config::detail::DecodeMarkedSong(bytes);
   const vorlo::config::MarkedSong& marked = check.loaded;
-  if (HoldsAControlCharacter(
-          vorlo::config::detail::DecodeMarkedSong(bytes, vorlo::config::SongText::Escaped).failure)) {
-    std::abort();
-  }
+  if (HoldsAControlCharacter(marked.failure)) std::abort();
   if (song.ok() != marked.song.has_value()) std::abort();
   check.diagnostics = vorlo::check::DiagnosticsOf(check.loaded);
   CheckJsonParses(check);

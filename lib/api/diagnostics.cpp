@@ -43,11 +43,9 @@ vorlo_status vorlo_song_diagnostics(const vorlo_song* song, unsigned flags, vorl
   *list = nullptr;
   if (song == nullptr || (flags & ~VORLO_DIAGNOSTICS_WARNINGS) != 0) return VORLO_ERROR_ARGUMENT;
   return vorlo::api::Guarded(nullptr, [&] {
-    using vorlo::config::SongText;
-    // Read again as vorlo-check reads it, with its marks and escaped texts.
-    const vorlo::config::MarkedSong marked =
-        song->unread ? vorlo::config::UnreadSong(*song->unread, song->name, SongText::Escaped)
-                     : vorlo::config::LoadMarkedSongText(song->text, SongText::Escaped);
+    // Read again as vorlo-check reads it, with its marks; its diagnostics escape the song's text.
+    const vorlo::config::MarkedSong marked = song->unread ? vorlo::config::UnreadSong(*song->unread, song->name)
+                                                          : vorlo::config::LoadMarkedSongText(song->text);
     auto made = std::make_unique<vorlo_diagnostics>();
     made->list = vorlo::check::DiagnosticsOf(marked);
     if ((flags & VORLO_DIAGNOSTICS_WARNINGS) == 0) made->list = ErrorsAndTheirNotes(std::move(made->list));

@@ -293,8 +293,8 @@ std::vector<Diagnostic> LoadDiagnostics(const config::LoadFailure& failure, cons
   std::vector<Diagnostic> faults;
   size_t wrong = 0;
   for (const config::LoadFault& fault : failure.faults) {
-    faults.push_back(Diagnostic::Error(fault.line, fault.problem, fault.column));
-    if (failure.kind != config::LoadFailure::Kind::Collected || !fault.problem.starts_with("cannot unmarshal ") ||
+    faults.push_back(Diagnostic::Error(fault.line, config::FaultText(fault, config::SongText::Escaped), fault.column));
+    if (failure.kind != config::LoadFailure::Kind::Collected || fault.kind != config::LoadFault::Kind::WrongType ||
         wrong >= marks.wrongValues.size()) {
       continue;
     }
@@ -321,7 +321,7 @@ std::vector<Diagnostic> DiagnosticsOf(const config::MarkedSong& loaded) {
 SongReport CheckSong(const std::string& path) {
   SongReport report;
   try {
-    report.loaded = config::LoadMarkedSong(path, config::SongText::Escaped);
+    report.loaded = config::LoadMarkedSong(path);
     report.diagnostics = DiagnosticsOf(report.loaded);
   } catch (const std::bad_alloc&) {
     report = {};

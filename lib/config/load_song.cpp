@@ -1,7 +1,6 @@
 #include "lib/config/load_song.h"
 
 #include "lib/config/decoding/song_decoder.h"
-#include "lib/platform/file_error.h"
 #include "lib/platform/fs.h"
 
 namespace vorlo::config {
@@ -18,20 +17,19 @@ Result<schema::Song> LoadSongText(std::string_view text) {
   return std::move(song.value());
 }
 
-MarkedSong LoadMarkedSong(const std::string& filename, SongText shown) {
+MarkedSong LoadMarkedSong(const std::string& filename) {
   auto content = platform::ReadFile(filename);
-  if (!content.ok()) return UnreadSong(content.error(), filename, shown);
-  return LoadMarkedSongText(content.value(), shown);
+  if (!content.ok()) return UnreadSong(content.error(), filename);
+  return LoadMarkedSongText(content.value());
 }
 
-MarkedSong LoadMarkedSongText(std::string_view text, SongText shown) { return detail::DecodeMarkedSong(text, shown); }
+MarkedSong LoadMarkedSongText(std::string_view text) { return detail::DecodeMarkedSong(text); }
 
-MarkedSong UnreadSong(const Error& error, const std::string& filename, SongText shown) {
+MarkedSong UnreadSong(const Error& error, const std::string& filename) {
   MarkedSong failed;
-  failed.failure = LoadFailure::Whole(
-      error.operation.empty() ? error.text
-                              : platform::FileError(error.operation, Shown(filename, shown), error.code).text,
-      error.code);
+  failed.failure = LoadFailure::Whole(error.operation.empty()
+                                          ? LoadFault::Problem(error.text)
+                                          : LoadFault::FileOperation(error.operation, filename, error.code));
   return failed;
 }
 

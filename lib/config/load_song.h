@@ -21,17 +21,16 @@ Result<schema::Song> LoadSong(const std::string& filename);
 
 // LoadSong for tools that point into the file: the same reading and decoding,
 // giving the song with the places of its keys and entries, or why it failed
-// as data (LoadErrorText gives LoadSong's error text of it), with the song's
-// text and the path in its faults shown as `shown` says.
-MarkedSong LoadMarkedSong(const std::string& filename, SongText shown);
+// as data (LoadErrorText gives LoadSong's error text of it).
+MarkedSong LoadMarkedSong(const std::string& filename);
 
 // The same two loads of a song's text already in memory (a file read by the
 // caller, or text that never was a file).
 Result<schema::Song> LoadSongText(std::string_view text);
-MarkedSong LoadMarkedSongText(std::string_view text, SongText shown);
+MarkedSong LoadMarkedSongText(std::string_view text);
 
 // The MarkedSong of a song file that could not be read (`error`, from
 // reading `filename`), as LoadMarkedSong gives it.
-MarkedSong UnreadSong(const Error& error, const std::string& filename, SongText shown);
+MarkedSong UnreadSong(const Error& error, const std::string& filename);
 
 }  // namespace vorlo::config

@@ -21,18 +21,18 @@ double AllowedAliasRatio(uint64_t steps) {
 
 void AliasBudget::CheckShare() {
   if (static_cast<double>(aliasSteps_) / static_cast<double>(steps_) > AllowedAliasRatio(steps_)) {
-    stops_.End(kExcessiveAliasing);
+    stops_.End(LoadFault::Problem(kExcessiveAliasing));
   }
 }
 
 void AliasBudget::CopyText(uint64_t bytes) {
   aliasedTextBytes_ += bytes;
-  if (aliasedTextBytes_ > kMaxAliasedTextBytes) stops_.End(kExcessiveAliasing);
+  if (aliasedTextBytes_ > kMaxAliasedTextBytes) stops_.End(LoadFault::Problem(kExcessiveAliasing));
 }
 
 bool AliasGuard::ContainsItself(const Node& alias) {
   if (!decoding_.contains(doc_.aliasTargetId(alias))) return false;
-  stops_.Stop("anchor '" + std::string(doc_.text(alias)) + "' value contains itself");
+  stops_.Stop(LoadFault::SelfAlias(doc_.text(alias)));
   return true;
 }
 

@@ -57,7 +57,7 @@ void WalkMerges(const Document& doc, NodeId value, AliasGuard& aliases, Stopping
     const bool isMapping = n.kind == NodeKind::Mapping ||
                            (n.kind == NodeKind::Alias && doc.aliasTarget(n).kind == NodeKind::Mapping);
     if (!isMapping) {
-      stops.Stop(kMergeFault);
+      stops.Stop(LoadFault::Problem(kMergeFault));
       continue;
     }
 

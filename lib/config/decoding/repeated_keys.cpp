@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "lib/platform/format.h"
 
 namespace vorlo::config::detail {
 namespace {
@@ -68,9 +67,7 @@ void RepeatedKeys::Report(const Document& doc, const Node& mapping, FaultList& f
     const Node& first = doc.node(entries[2 * i]);
     for (uint32_t j = next_[i]; j != kNone && faults.HasRoom(); j = next_[j]) {
       const Node& again = doc.node(entries[2 * j]);
-      faults.Add({again.line, doc.column(entries[2 * j]),
-                  "mapping key " + platform::Quote(doc.text(again)) + " already defined at line " +
-                      std::to_string(first.line)});
+      faults.Add(LoadFault::RepeatedKey(again.line, doc.column(entries[2 * j]), doc.text(again), first.line));
       ++reported;
     }
   }

@@ -40,30 +40,6 @@ struct NoMarks {
   void WrongValue(NodeId, std::string_view) {}
 };
 
-// The problem of a fault line for a value a field of type `into` cannot
-// take: "cannot unmarshal TAG `TEXT` into TYPE", the text cut to its first
-// 7 bytes and "..." past 10 bytes, and left out for lists and mappings; the
-// tag and the text shown as `shown` says.
-std::string TypeFaultProblem(const Document& doc, const Node& n, std::string_view into, SongText shown) {
-  const std::string_view tag = FaultTag(doc, n);
-  std::string problem = "cannot unmarshal ";
-  problem += Shown(tag, shown);
-  if (tag != "!!seq" && tag != "!!map") {
-    const std::string_view text = doc.text(n);
-    problem += " `";
-    if (text.size() > 10) {
-      problem += Shown(text.substr(0, 7), shown);
-      problem += "...";
-    } else {
-      problem += Shown(text, shown);
-    }
-    problem += '`';
-  }
-  problem += " into ";
-  problem += into;
-  return problem;
-}
-
 // Decodes a document into a Song, telling `Marks` (NoMarks or SongMarker)
 // where it meets the parts of the song.
 template <typename Marks>
@@ -72,9 +48,7 @@ class Decoder {
   template <typename Record, size_t N>
   using RecordOf = RecordType<Decoder, Record, N>;
 
-  // Fault texts show the song's text as `shown` says.
-  Decoder(const Document& doc, SongText shown, Marks& marks)
-      : doc_(doc), shown_(shown), marks_(marks), stops_(Marks::kReadsPastStops) {}
+  Decoder(const Document& doc, Marks& marks) : doc_(doc), marks_(marks), stops_(Marks::kReadsPastStops) {}
 
   // Decodes the document into `song` and gives the load's failure, if it
   // fails. After a failure `song` holds what decoding read past the faults
@@ -99,7 +73,7 @@ class Decoder {
   template <typename Entry, typename DecodeEntry>
   bool DecodeList(NodeId id, std::vector<Entry>& out, std::string_view typeText,
                   DecodeEntry&& decodeEntry);
-  ResolvedScalar Resolve(const Node& n) { return ResolveScalar(doc_, n, shown_, stops_); }
+  ResolvedScalar Resolve(const Node& n) { return ResolveScalar(doc_, n, stops_); }
   void TypeFault(NodeId id, const Node& n, std::string_view into);
   bool HasRepeatedKeys(NodeId id, const Node& mapping);
 
@@ -113,7 +87,6 @@ class Decoder {
   void ApplyMapping(const Node& mapping, Record& out, const RecordOf<Record, N>& type);
 
   const Document& doc_;
-  const SongText shown_;
   Marks& marks_;
   FaultList faults_;
   StoppingFaults stops_;
@@ -136,7 +109,7 @@ template <typename Marks>
 void Decoder<Marks>::TypeFault(NodeId id, const Node& n, std::string_view into) {
   // Marks follow the fault lines shown, not those only counted.
   if (faults_.HasRoom()) marks_.WrongValue(id, into);
-  faults_.AddMade(n.line, doc_.column(id), [&] { return TypeFaultProblem(doc_, n, into, shown_); });
+  faults_.AddMade([&] { return LoadFault::WrongType(n.line, doc_.column(id), FaultTag(doc_, n), doc_.text(n), into); });
 }
 
 template <typename Marks>
@@ -285,8 +258,7 @@ std::optional<NodeId> Decoder<Marks>::ApplyKeys(const Node& mapping, Record& out
       continue;
     }
     if (done[field]) {
-      faults_.AddMade(key.line, doc_.column(entries[i]),
-                      [&] { return "field " + name + " already set in type " + std::string(type.typeText); });
+      faults_.AddMade([&] { return LoadFault::FieldAlreadySet(key.line, doc_.column(entries[i]), name, type.typeText); });
       continue;
     }
     done[field] = true;
@@ -328,13 +300,13 @@ Result<schema::Song, LoadFailure> DecodeSong(std::string_view bytes) {
   schema::Song song;
   bool whole = true;
   NoMarks none;
-  if (auto failure = Decoder<NoMarks>(doc.value(), SongText::AsWritten, none).DecodeInto(song, whole)) {
+  if (auto failure = Decoder<NoMarks>(doc.value(), none).DecodeInto(song, whole)) {
     return std::move(*failure);
   }
   return song;
 }
 
-MarkedSong DecodeMarkedSong(std::string_view bytes, SongText shown) {
+MarkedSong DecodeMarkedSong(std::string_view bytes) {
   MarkedSong result;
   auto doc = ReadDocument(bytes, NodeSpans::Keep);
   if (!doc.ok()) {
@@ -344,7 +316,7 @@ MarkedSong DecodeMarkedSong(std::string_view bytes, SongText shown) {
   SongMarker marker(doc.value(), result.marks);
   schema::Song song;
   bool whole = true;
-  result.failure = Decoder<SongMarker>(doc.value(), shown, marker).DecodeInto(song, whole);
+  result.failure = Decoder<SongMarker>(doc.value(), marker).DecodeInto(song, whole);
   if (!result.failure) {
     result.song = std::move(song);
   } else if (whole) {

@@ -14,7 +14,7 @@ namespace vorlo::config::detail {
 Result<schema::Song, LoadFailure> DecodeSong(std::string_view bytes);
 
 // DecodeSong with marks when it succeeds, and what it read past the faults
-// when it fails, showing the song's text in its faults as `shown` says.
-MarkedSong DecodeMarkedSong(std::string_view bytes, SongText shown);
+// when it fails.
+MarkedSong DecodeMarkedSong(std::string_view bytes);
 
 }  // namespace vorlo::config::detail

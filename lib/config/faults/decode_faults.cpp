@@ -7,7 +7,7 @@ namespace {
 
 // Carries a fault that ends decoding out of it, to Run.
 struct Ended {
-  std::string text;
+  LoadFault fault;
 };
 
 }  // namespace
@@ -28,12 +28,12 @@ LoadFailure FaultList::Failure() const {
   return failure;
 }
 
-void StoppingFaults::Stop(std::string text) {
-  if (!readPast_) End(std::move(text));
-  if (!first_) first_ = std::move(text);
+void StoppingFaults::Stop(LoadFault fault) {
+  if (!readPast_) End(std::move(fault));
+  if (!first_) first_ = std::move(fault);
 }
 
-void StoppingFaults::End(std::string text) { throw Ended{std::move(text)}; }
+void StoppingFaults::End(LoadFault fault) { throw Ended{std::move(fault)}; }
 
 std::optional<LoadFailure> StoppingFaults::Run(const std::function<void()>& decode, const FaultList& faults,
                                                bool& whole) {
@@ -41,9 +41,9 @@ std::optional<LoadFailure> StoppingFaults::Run(const std::function<void()>& deco
     decode();
   } catch (Ended& ended) {
     whole = false;
-    return LoadFailure::Single({0, 0, first_ ? std::move(*first_) : std::move(ended.text)});
+    return LoadFailure::Single(first_ ? std::move(*first_) : std::move(ended.fault));
   }
-  if (first_) return LoadFailure::Single({0, 0, std::move(*first_)});
+  if (first_) return LoadFailure::Single(std::move(*first_));
   if (!faults.empty()) return faults.Failure();
   return std::nullopt;
 }

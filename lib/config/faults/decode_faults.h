@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "lib/config/faults/load_fault.h"
@@ -24,12 +23,11 @@ class FaultList {
   // Whether another line would be shown; callers skip building it otherwise.
   bool HasRoom() const { return shown_.size() < kMaxShown; }
   void Add(LoadFault fault);
-  // Adds a fault at `line` and `column` whose problem `problem()` makes only
-  // when there is room to show it.
-  template <typename MakeProblem>
-  void AddMade(uint32_t line, uint32_t column, MakeProblem&& problem) {
+  // Adds the fault `fault()` makes, made only when there is room to show it.
+  template <typename MakeFault>
+  void AddMade(MakeFault&& fault) {
     if (HasRoom()) {
-      shown_.push_back({line, column, problem()});
+      shown_.push_back(fault());
     } else {
       ++hidden_;
     }
@@ -53,8 +51,8 @@ class StoppingFaults {
  public:
   explicit StoppingFaults(bool readPast) : readPast_(readPast) {}
 
-  void Stop(std::string text);
-  [[noreturn]] void End(std::string text);
+  void Stop(LoadFault fault);
+  [[noreturn]] void End(LoadFault fault);
 
   // Runs `decode` and gives the load's failure: the first fault that stopped
   // it, else the fault lines collected in `faults`, if any. `whole` turns
@@ -63,7 +61,7 @@ class StoppingFaults {
 
  private:
   const bool readPast_;
-  std::optional<std::string> first_;  // the first fault read past
+  std::optional<LoadFault> first_;  // the first fault read past
 };
 
 }  // namespace vorlo::config::detail

@@ -1,23 +1,127 @@
 #include "lib/config/faults/load_fault.h"
 
+#include <utility>
+
+#include "lib/platform/file_error.h"
 #include "lib/platform/format.h"
 
 namespace vorlo::config {
 namespace {
 
-std::string LinePart(uint32_t line) { return line == 0 ? std::string() : "line " + std::to_string(line) + ": "; }
+// A wrong value's text is shown whole up to this many bytes, else cut to
+// kShownOfLong bytes and "...".
+constexpr size_t kShownWhole = 10;
+constexpr size_t kShownOfLong = 7;
 
-}  // namespace
+std::string LinePart(uint32_t line) { return line == 0 ? std::string() : "line " + std::to_string(line) + ": "; }
 
 std::string Shown(std::string_view text, SongText shown) {
   return shown == SongText::Escaped ? platform::Escape(text) : std::string(text);
 }
 
-LoadFailure LoadFailure::Whole(std::string text, int code) {
+}  // namespace
+
+LoadFault LoadFault::Problem(std::string text, uint32_t line, uint32_t column) {
+  LoadFault fault;
+  fault.line = line;
+  fault.column = column;
+  fault.text = std::move(text);
+  return fault;
+}
+
+LoadFault LoadFault::FileOperation(std::string operation, std::string path, int code) {
+  LoadFault fault;
+  fault.kind = Kind::FileOperation;
+  fault.text = std::move(path);
+  fault.type = std::move(operation);
+  fault.code = code;
+  return fault;
+}
+
+LoadFault LoadFault::WrongType(uint32_t line, uint32_t column, std::string_view tag, std::string_view value,
+                               std::string_view into) {
+  LoadFault fault;
+  fault.kind = Kind::WrongType;
+  fault.line = line;
+  fault.column = column;
+  fault.cut = value.size() > kShownWhole;
+  fault.text = fault.cut ? value.substr(0, kShownOfLong) : value;
+  fault.tag = tag;
+  fault.type = into;
+  return fault;
+}
+
+LoadFault LoadFault::TagMismatch(std::string_view kindTag, std::string_view value, std::string_view tag) {
+  LoadFault fault;
+  fault.kind = Kind::TagMismatch;
+  fault.text = value;
+  fault.tag = kindTag;
+  fault.type = tag;
+  return fault;
+}
+
+LoadFault LoadFault::RepeatedKey(uint32_t line, uint32_t column, std::string_view key, uint32_t firstLine) {
+  LoadFault fault;
+  fault.kind = Kind::RepeatedKey;
+  fault.line = line;
+  fault.column = column;
+  fault.text = key;
+  fault.firstLine = firstLine;
+  return fault;
+}
+
+LoadFault LoadFault::FieldAlreadySet(uint32_t line, uint32_t column, std::string_view key, std::string_view type) {
+  LoadFault fault;
+  fault.kind = Kind::FieldAlreadySet;
+  fault.line = line;
+  fault.column = column;
+  fault.text = key;
+  fault.type = type;
+  return fault;
+}
+
+LoadFault LoadFault::SelfAlias(std::string_view anchor) {
+  LoadFault fault;
+  fault.kind = Kind::SelfAlias;
+  fault.text = anchor;
+  return fault;
+}
+
+LoadFault LoadFault::UnknownAnchor(std::string_view anchor) {
+  LoadFault fault;
+  fault.kind = Kind::UnknownAnchor;
+  fault.text = anchor;
+  return fault;
+}
+
+std::string FaultText(const LoadFault& fault, SongText shown) {
+  switch (fault.kind) {
+    case LoadFault::Kind::Problem: return fault.text;
+    case LoadFault::Kind::FileOperation:
+      return platform::FileError(fault.type, Shown(fault.text, shown), fault.code).text;
+    case LoadFault::Kind::WrongType: {
+      std::string text = "cannot unmarshal " + Shown(fault.tag, shown);
+      if (fault.tag != "!!seq" && fault.tag != "!!map") {
+        text += " `" + Shown(fault.text, shown) + (fault.cut ? "..." : "") + "`";
+      }
+      return text + " into " + fault.type;
+    }
+    case LoadFault::Kind::TagMismatch:
+      return "cannot decode " + fault.tag + " `" + Shown(fault.text, shown) + "` as a " + fault.type;
+    case LoadFault::Kind::RepeatedKey:
+      return "mapping key " + platform::Quote(fault.text) + " already defined at line " +
+             std::to_string(fault.firstLine);
+    case LoadFault::Kind::FieldAlreadySet: return "field " + fault.text + " already set in type " + fault.type;
+    case LoadFault::Kind::SelfAlias: return "anchor '" + fault.text + "' value contains itself";
+    case LoadFault::Kind::UnknownAnchor: return "unknown anchor '" + fault.text + "' referenced";
+  }
+  return fault.text;
+}
+
+LoadFailure LoadFailure::Whole(LoadFault fault) {
   LoadFailure failure;
   failure.kind = Kind::Whole;
-  failure.faults.push_back({0, 0, std::move(text)});
-  failure.code = code;
+  failure.faults.push_back(std::move(fault));
   return failure;
 }
 
@@ -31,12 +135,12 @@ std::string HiddenFaultsText(uint64_t hidden) {
   return "too many errors, " + std::to_string(hidden) + " more not shown";
 }
 
-std::string LoadErrorText(const LoadFailure& failure) {
+std::string LoadErrorText(const LoadFailure& failure, SongText shown) {
   switch (failure.kind) {
-    case LoadFailure::Kind::Whole: return failure.faults.front().problem;
+    case LoadFailure::Kind::Whole: return FaultText(failure.faults.front(), shown);
     case LoadFailure::Kind::Single: {
       const LoadFault& fault = failure.faults.front();
-      return "yaml: " + LinePart(fault.line) + fault.problem;
+      return "yaml: " + LinePart(fault.line) + FaultText(fault, shown);
     }
     case LoadFailure::Kind::Collected: break;
   }
@@ -44,7 +148,7 @@ std::string LoadErrorText(const LoadFailure& failure) {
   for (const LoadFault& fault : failure.faults) {
     text += "\n  ";
     text += LinePart(fault.line);
-    text += fault.problem;
+    text += FaultText(fault, shown);
   }
   if (failure.hidden != 0) text += "\n  " + HiddenFaultsText(failure.hidden);
   return text;

@@ -106,7 +106,7 @@ std::optional<NestingFault> FindNestingLimitFault(std::string_view bytes, uint64
 
   // Past a point where the scan had to stop, the limits are unchecked, so
   // the read must not go on: a scan without memory ends it there and then.
-  const NestingFault outOfMemory{0, LoadFailure::Whole(std::string(kNotEnoughMemory))};
+  const NestingFault outOfMemory{0, LoadFailure::Whole(LoadFault::Problem(std::string(kNotEnoughMemory)))};
   std::unique_ptr<yaml_parser_t, ParserDeleter> parser(new yaml_parser_t);
   if (!yaml_parser_initialize(parser.get())) return outOfMemory;
   yaml_parser_set_input_string(parser.get(), reinterpret_cast<const unsigned char*>(bytes.data()),

@@ -87,7 +87,7 @@ class TreeBuilder {
       case YAML_ALIAS_EVENT: {
         std::string_view name = View(event.data.alias.anchor);
         auto anchored = anchors_.find(std::string(name));
-        if (anchored == anchors_.end()) return LoadFault{0, 0, "unknown anchor '" + std::string(name) + "' referenced"};
+        if (anchored == anchors_.end()) return LoadFault::UnknownAnchor(name);
         Attach(doc_.AddAlias(line, name, anchored->second), event);
         break;
       }
@@ -154,12 +154,12 @@ class TreeBuilder {
 Result<Document, LoadFailure> ReadDocument(std::string_view bytes, NodeSpans spans) {
   // The tree keeps 32-bit offsets; its texts never outgrow the input by more
   // than half (UTF-16 becoming UTF-8), and songs are read up to 256 MiB.
-  if (bytes.size() > (size_t{1} << 31)) return LoadFailure::Single({0, 0, "input too large"});
+  if (bytes.size() > (size_t{1} << 31)) return LoadFailure::Single(LoadFault::Problem("input too large"));
   const std::optional<NestingFault> nesting = FindNestingLimitFault(bytes);
 
   std::unique_ptr<yaml_parser_t, ParserDeleter> parser(new yaml_parser_t);
   // The reader's only reason not to start is memory it could not get.
-  if (!yaml_parser_initialize(parser.get())) return LoadFailure::Whole(std::string(kNotEnoughMemory));
+  if (!yaml_parser_initialize(parser.get())) return LoadFailure::Whole(LoadFault::Problem(std::string(kNotEnoughMemory)));
   yaml_parser_set_input_string(parser.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
                                bytes.size());
 
@@ -177,7 +177,7 @@ Result<Document, LoadFailure> ReadDocument(std::string_view bytes, NodeSpans spa
       if (nesting && (p.error != YAML_PARSER_ERROR || p.problem_mark.index >= nesting->index)) {
         return nesting->failure;
       }
-      if (p.error == YAML_MEMORY_ERROR) return LoadFailure::Whole(std::string(kNotEnoughMemory));
+      if (p.error == YAML_MEMORY_ERROR) return LoadFailure::Whole(LoadFault::Problem(std::string(kNotEnoughMemory)));
       return LoadFailure::Single(SyntaxFault(p.error, p.context_mark, p.problem_mark, p.problem));
     }
     std::unique_ptr<yaml_event_t, EventDeleter> owned(&event);

@@ -56,16 +56,16 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
   return out;
 }
 
-// Leaves `s` as text after the stopping fault `text`.
-void Stop(ResolvedScalar& s, std::string text, StoppingFaults& stops) {
-  stops.Stop(std::move(text));
+// Leaves `s` as text after the stopping fault `fault`.
+void Stop(ResolvedScalar& s, LoadFault fault, StoppingFaults& stops) {
+  stops.Stop(std::move(fault));
   s.value = {};
   s.decoded.reset();
 }
 
 }  // namespace
 
-ResolvedScalar ResolveScalar(const Document& doc, const Node& n, SongText shown, StoppingFaults& stops) {
+ResolvedScalar ResolveScalar(const Document& doc, const Node& n, StoppingFaults& stops) {
   ResolvedScalar s;
   s.nodeText = doc.text(n);
   const std::string_view tag = doc.tag(n);
@@ -76,7 +76,7 @@ ResolvedScalar ResolveScalar(const Document& doc, const Node& n, SongText shown,
   }
   if (tag == "!!binary") {
     s.decoded = DecodeBase64(s.nodeText);
-    if (!s.decoded) Stop(s, "!!binary value contains invalid base64 data", stops);
+    if (!s.decoded) Stop(s, LoadFault::Problem("!!binary value contains invalid base64 data"), stops);
     return s;
   }
   if (tag == "!!int" || tag == "!!float" || tag == "!!bool" || tag == "!!null" ||
@@ -90,8 +90,7 @@ ResolvedScalar ResolveScalar(const Document& doc, const Node& n, SongText shown,
       s.value.kind = ScalarKind::Float;
       return s;
     }
-    Stop(s, "cannot decode " + std::string(kind) + " `" + Shown(s.nodeText, shown) + "` as a " + std::string(tag),
-         stops);
+    Stop(s, LoadFault::TagMismatch(kind, s.nodeText, tag), stops);
     return s;
   }
   return s;  // any other tag leaves the scalar as text
@@ -99,7 +98,7 @@ ResolvedScalar ResolveScalar(const Document& doc, const Node& n, SongText shown,
 
 bool ResolvesToNull(const Document& doc, const Node& scalar) {
   StoppingFaults unheeded(true);
-  return ResolveScalar(doc, scalar, SongText::AsWritten, unheeded).value.kind == ScalarKind::Null;
+  return ResolveScalar(doc, scalar, unheeded).value.kind == ScalarKind::Null;
 }
 
 std::string_view FaultTag(const Document& doc, const Node& n) {

@@ -26,9 +26,9 @@ struct ResolvedScalar {
 // Quoted, block and "!!str" scalars are text; plain ones are classified; a
 // core-schema tag must match the text's kind ("!!float" also takes an
 // integer); "!!binary" is decoded; any other tag leaves text. A text that
-// does not fit its tag (shown as `shown` says), or bad base64, is a fault
-// told to `stops`, the scalar being left as text.
-ResolvedScalar ResolveScalar(const Document& doc, const Node& scalar, SongText shown, StoppingFaults& stops);
+// does not fit its tag, or bad base64, is a fault told to `stops`, the
+// scalar being left as text.
+ResolvedScalar ResolveScalar(const Document& doc, const Node& scalar, StoppingFaults& stops);
 
 // Whether a scalar resolves to null, whatever faults it has.
 bool ResolvesToNull(const Document& doc, const Node& scalar);
