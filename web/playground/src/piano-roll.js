@@ -291,7 +291,7 @@ export class PianoRoll {
           context.strokeRect(x - 1, y - 1, w + 2, h + 2);
         }
         if (label) {
-          context.fillStyle = track.silent ? colours.text : '#fff';
+          context.fillStyle = track.silent ? colours.text : colours.noteLabel;
           context.fillText(entry.fallback ? `${entry.text}?` : entry.text ?? '', x + 2, y + h / 2 + 0.5, w - 3);
         }
       }
@@ -330,18 +330,18 @@ export class PianoRoll {
     for (let key = this.range.low; key <= this.range.high; ++key) {
       const y = this.yOfKey(key);
       const black = isBlackKey(key);
-      context.fillStyle = black ? '#1d2330' : '#ffffff';
+      context.fillStyle = black ? colours.keyBlack : colours.keyWhite;
       context.fillRect(0, y, keyboard, row);
       context.fillStyle = colours.grid;
       context.fillRect(0, y + row - 1, keyboard, 1);
       const isC = key % 12 === 0;
       // Where only the Cs are named, their names may reach into the rows beside.
       context.font = `${isC ? 'bold ' : ''}${Math.max(isC ? 12 : 9, Math.round(row * 0.8))}px ${colours.font}`;
-      context.fillStyle = black ? '#ffffff' : '#1d2330';
+      context.fillStyle = black ? colours.keyWhite : colours.keyBlack;
       if (key === middleC) {
         context.fillStyle = colours.playhead;
         context.fillRect(0, y, 4, row);
-        context.fillStyle = '#1d2330';
+        context.fillStyle = colours.keyBlack;
       }
       // Rows too low for every name: the Cs alone, which mark the octaves.
       if (row >= 11 || isC) context.fillText(keyName(key), keyboard - 4, y + row / 2 + 0.5);

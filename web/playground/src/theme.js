@@ -1,9 +1,11 @@
 // The colours of the canvases, from the page's style sheet, so that the
 // presentation mode's contrast reaches the pictures too.
-export const trackColours = ['#2563eb', '#dc2626', '#16a34a', '#9333ea', '#ea580c', '#0891b2',
-  '#be185d', '#4d7c0f'];
+// The style sheet names the tracks' colours --track-1 to --track-8; later
+// tracks take them again in turn.
+const kTrackColours = 8;
 
-export const trackColour = (index) => trackColours[index % trackColours.length];
+export const trackColour = (index) =>
+  getComputedStyle(document.body).getPropertyValue(`--track-${(index % kTrackColours) + 1}`).trim();
 
 export function theme() {
   const style = getComputedStyle(document.body);
@@ -22,6 +24,9 @@ export function theme() {
     mixLeft: read('--mix-left'),
     mixRight: read('--mix-right'),
     fault: read('--fault'),
+    keyWhite: read('--key-white'),
+    keyBlack: read('--key-black'),
+    noteLabel: read('--note-label'),
     lineWidth: parseFloat(read('--canvas-line')) || 1,
   };
 }
