@@ -43,7 +43,7 @@ void PrintTo(const MarkedCase& c, std::ostream* os) { *os << c.name; }
 class MarkedDecodeTest : public ::testing::TestWithParam<MarkedCase> {};
 
 TEST_P(MarkedDecodeTest, TellsTheCheckerThis) {
-  EXPECT_EQ(Described(DecodeMarkedSong(GetParam().yaml, SongText::AsWritten)), GetParam().described);
+  EXPECT_EQ(Described(DecodeMarkedSong(GetParam().yaml)), GetParam().described);
 }
 
 INSTANTIATE_TEST_SUITE_P(
