@@ -11,14 +11,20 @@
 #include <sstream>
 #include <utility>
 
+#include "lib/audio/threads.h"
+
 namespace vorlo::audio {
 namespace {
 
 constexpr uint64_t bytesPerFrame = 2 * sizeof(double);
 
-// The mix is committed this much at a time (four huge pages): the room the
-// group may lose between one look at it and the next, to each run.
-constexpr size_t commitStepBytes = size_t{8} << 20;
+// The mix is committed this much at a time, between one look at the group's
+// room and the next: what the group may lose unseen to each run. Its pieces
+// (two huge pages each) are made on up to four threads, since one thread
+// alone makes pages more slowly than the render would have on its threads.
+constexpr size_t commitStepBytes = size_t{16} << 20;
+constexpr size_t commitPieceBytes = size_t{4} << 20;
+constexpr unsigned commitThreads = 4;
 // What a whole-mix run needs beside the mix while it renders and writes:
 // the threads' tone buffers (at most 48 MiB in all), their stacks and the
 // rest of the run.
@@ -188,11 +194,19 @@ std::optional<MixBuffer> TakeMeasuredWholeMix(size_t samples,
   const uint64_t mixBytes = uint64_t{samples} * sizeof(double);
   const uint64_t besideTheMix = mixBytes / mixBytesPerFileByte + roomBesideTheMix;
   constexpr size_t stepSamples = commitStepBytes / sizeof(double);
+  constexpr size_t pieceSamples = commitPieceBytes / sizeof(double);
+  detail::Workers workers(std::min(commitThreads, detail::usableThreads()));
   for (size_t begin = 0; begin < samples; begin += stepSamples) {
     if (begin > 0) roomNow = room();
     const uint64_t uncommitted = mixBytes - uint64_t{begin} * sizeof(double);
     if (roomNow && *roomNow < uncommitted + besideTheMix) return std::nullopt;
-    if (!mix->makePagesOf(begin, std::min(samples, begin + stepSamples))) return std::nullopt;
+    const size_t end = std::min(samples, begin + stepSamples);
+    std::atomic<bool> made{true};
+    workers.forEach((end - begin + pieceSamples - 1) / pieceSamples, [&](unsigned, size_t piece) {
+      const size_t from = begin + piece * pieceSamples;
+      if (!mix->makePagesOf(from, std::min(end, from + pieceSamples))) made = false;
+    });
+    if (!made) return std::nullopt;
   }
   return mix;
 }

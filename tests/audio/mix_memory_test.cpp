@@ -209,11 +209,10 @@ struct RoomSeen {
   std::optional<uint64_t> operator()() { return rooms[std::min(looks++, rooms.size() - 1)]; }
 };
 
-// 24 MiB of mix: three steps of commitment. The run needs room for what is
+// 48 MiB of mix: three steps of commitment. The run needs room for what is
 // still to commit, a quarter of the mix for the file and 64 MiB beside.
-constexpr size_t stepSamples = 8 * MiB / sizeof(double);
-constexpr size_t samples = 3 * stepSamples;
-constexpr uint64_t needed = 24 * MiB + 6 * MiB + 64 * MiB;
+constexpr size_t samples = 48 * MiB / sizeof(double);
+constexpr uint64_t needed = 48 * MiB + 12 * MiB + 64 * MiB;
 
 struct CommitCase {
   const char* name;
@@ -241,10 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommitCase{"NoLimit", {std::nullopt}, true, 1},
         CommitCase{"RoomThroughout", {needed}, true, 3},
         // Each step's own pages leave the room for the rest.
-        CommitCase{"RoomShrinkingByItsOwnSteps", {needed, needed - 8 * MiB, needed - 16 * MiB}, true, 3},
+        CommitCase{"RoomShrinkingByItsOwnSteps", {needed, needed - 16 * MiB, needed - 32 * MiB}, true, 3},
         CommitCase{"TooLittleAtTheStart", {needed - 1}, false, 1},
         // Another run took the room halfway.
-        CommitCase{"TakenByAnotherRun", {needed, needed - 8 * MiB, needed - 16 * MiB - 1}, false, 3}),
+        CommitCase{"TakenByAnotherRun", {needed, needed - 16 * MiB, needed - 32 * MiB - 1}, false, 3}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
