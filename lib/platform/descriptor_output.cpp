@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <system_error>
+
+#include "lib/platform/file_error.h"
 
 namespace vorlo::platform {
 
@@ -37,9 +37,7 @@ bool DescriptorOutput::Flush() {
 std::string WriteFailure(const std::ostream& stream) {
   const auto* output = dynamic_cast<const DescriptorOutput*>(stream.rdbuf());
   if (output == nullptr || output->error() == 0) return "write error";
-  std::string reason = std::generic_category().message(output->error());
-  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-  return reason;
+  return ErrnoText(output->error());
 }
 
 }  // namespace vorlo::platform

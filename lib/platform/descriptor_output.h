@@ -32,8 +32,8 @@ class DescriptorOutput : public std::streambuf {
   std::array<char, 1 << 16> buffer_;
 };
 
-// Why writes to `stream` failed, in lower case ("no space left on device",
-// "broken pipe"): the operating system's reason when it writes through a
+// Why writes to `stream` failed ("no space left on device", "broken pipe"):
+// ErrnoText of the operating system's reason when it writes through a
 // DescriptorOutput, else "write error".
 std::string WriteFailure(const std::ostream& stream);
 

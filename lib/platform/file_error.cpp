@@ -19,6 +19,9 @@ std::string ErrnoText(int code) {
     case ELOOP: return "too many levels of symbolic links";
     case ENAMETOOLONG: return "file name too long";
     case EDQUOT: return "disc quota exceeded";
+    // Writing a report to a stream, rather than a file, can also meet these.
+    case EBADF: return "bad file descriptor";
+    case EPIPE: return "broken pipe";
     default: return "errno " + std::to_string(code);
   }
 }
