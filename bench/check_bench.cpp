@@ -3,12 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "bench/bench_songs.h"
 #include "cmd/vorlo-check/check_run.h"
@@ -41,13 +42,15 @@ void BM_LoadSong33MB(benchmark::State& state) {
 BENCHMARK(BM_LoadSong33MB)->Unit(benchmark::kMillisecond);
 
 void BM_CheckSong33MB(benchmark::State& state) {
+  // Takes both streams; the song has no diagnostics, so it stays empty.
+  const int written = ::memfd_create("check-bench", MFD_CLOEXEC);
   for (auto _ : state) {
-    std::ostringstream out;
-    std::ostringstream err;
-    if (vorlo::check::RunCheck({"vorlo-check", SongFile()}, out, err) != 0 || !out.str().empty()) {
+    if (vorlo::check::RunCheck({"vorlo-check", SongFile()}, {written}, {written}) != 0 ||
+        ::lseek(written, 0, SEEK_END) != 0) {
       state.SkipWithError("the song has diagnostics");
     }
   }
+  ::close(written);
 }
 BENCHMARK(BM_CheckSong33MB)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 
 #include "lib/check/json_report.h"
 #include "lib/check/song_check.h"
@@ -64,9 +65,8 @@ void WarnOfSameFile(const SongReport& report, std::map<std::string, Writer>& wri
   diagnostics.insert(later, std::move(warning));
 }
 
-}  // namespace
-
-int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+// RunCheck on buffered streams.
+int Check(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
   const std::string program = argv.empty() ? "vorlo-check" : argv[0];
   platform::FlagSet flags(program);
   flags.AddBool("help", false, "Show help message");
@@ -111,6 +111,18 @@ int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostre
   }
   if (format == "json") out << json.Text();
   return Written(out, err, program, failed ? 1 : 0);
+}
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& argv, platform::OutputStream out, platform::OutputStream err) {
+  platform::DescriptorOutput report(out.fd);
+  platform::DescriptorOutput words(err.fd);
+  std::ostream reportStream(&report);
+  std::ostream wordStream(&words);
+  const int status = Check(argv, reportStream, wordStream);
+  wordStream.flush();
+  return status;
 }
 
 }  // namespace vorlo::check

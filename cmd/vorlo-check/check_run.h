@@ -1,8 +1,9 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
+
+#include "lib/platform/standard_streams.h"
 
 namespace vorlo::check {
 
@@ -12,6 +13,6 @@ namespace vorlo::check {
 // report that could not be written. Returns the exit status: 0 without errors
 // (and, with -strict, without warnings), 1 with them or when the report could
 // not be written, 2 for a bad command line.
-int RunCheck(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+int RunCheck(const std::vector<std::string>& argv, platform::OutputStream out, platform::OutputStream err);
 
 }  // namespace vorlo::check

@@ -10,8 +10,7 @@ int main(int argc, char** argv) {
   // A failed write of the WAV file is reported; one of the log is dropped.
   vorlo::platform::ReportFailedWritesAsErrors();
   vorlo::platform::HoldStandardStreams();
-  const std::string programName = argc > 0 && argv[0] != nullptr ? argv[0] : "vorlo";
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return vorlo::RunVorlo(programName, args, vorlo::platform::ErrorStream{});
+  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  return vorlo::RunVorlo(args, vorlo::platform::kStandardOutput, vorlo::platform::kStandardError);
 }

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/platform/safe_file_name.h"
 #include "lib/audio/generator.h"
 #include "lib/audio/wav_writer.h"
 #include "lib/config/load_song.h"
@@ -15,6 +14,8 @@
 #include "lib/platform/flag_set.h"
 #include "lib/platform/format.h"
 #include "lib/platform/fs.h"
+#include "lib/platform/log.h"
+#include "lib/platform/safe_file_name.h"
 
 namespace vorlo {
 namespace {
@@ -22,6 +23,9 @@ namespace {
 using platform::Log;
 
 constexpr mode_t kDirectoryMode = 0755;
+
+// The log counts samples of both channels, so a second of sound is this many.
+constexpr double kSamplesPerSecond = double{audio::SampleRate} * audio::Channels;
 
 // Thrown by Fatal once its entry is written; the run ends with status 1
 // where it catches it.
@@ -76,7 +80,7 @@ void Render(const schema::Song& song, const std::string& outputDir) {
   if (!generated.ok()) Fatal("Failed to generate audio: ", generated.error().text);
   audio::RenderedSong& audioData = generated.value();
   Log("Generated " + std::to_string(audioData.size()) + " samples (" +
-      platform::FormatFixed(static_cast<double>(audioData.size()) / 88200.0, 2) +
+      platform::FormatFixed(static_cast<double>(audioData.size()) / kSamplesPerSecond, 2) +
       " seconds)\n");
 
   audio::Normalize(audioData);
@@ -140,11 +144,11 @@ int Run(std::string_view programName, const std::vector<std::string>& args) {
 
 }  // namespace
 
-int RunVorlo(std::string_view programName, const std::vector<std::string>& args,
-             const platform::ErrorStream& errors) {
-  const platform::LogTo log(errors);
+int RunVorlo(const std::vector<std::string>& argv, platform::OutputStream /*out*/, platform::OutputStream err) {
+  const platform::LogTo log(err);
   try {
-    return Run(programName, args);
+    const std::string programName = argv.empty() ? "vorlo" : argv.front();
+    return Run(programName, std::vector<std::string>(argv.begin() + (argv.empty() ? 0 : 1), argv.end()));
   } catch (const FatalEntry&) {
     return 1;
   } catch (const std::bad_alloc&) {

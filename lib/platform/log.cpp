@@ -72,7 +72,7 @@ iovec Piece(std::string_view text) noexcept {
 
 }  // namespace
 
-LogTo::LogTo(const ErrorStream& stream) : previous_(errorFd.exchange(stream.fd)) {}
+LogTo::LogTo(OutputStream stream) : previous_(errorFd.exchange(stream.fd)) {}
 
 LogTo::~LogTo() { errorFd.store(previous_); }
 

@@ -1,22 +1,16 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <string_view>
 
-namespace vorlo::platform {
+#include "lib/platform/standard_streams.h"
 
-// The descriptor that the diagnostic log and the option parser's texts are
-// written to.
-struct ErrorStream {
-  int fd = STDERR_FILENO;
-};
+namespace vorlo::platform {
 
 // Sends Log and WriteToStandardError to `stream` while the object lives,
 // so that a run can be given a stream of its own (tests capture it so).
 class LogTo {
  public:
-  explicit LogTo(const ErrorStream& stream);
+  explicit LogTo(OutputStream stream);
   ~LogTo();
   LogTo(const LogTo&) = delete;
   LogTo& operator=(const LogTo&) = delete;

@@ -1,6 +1,17 @@
 #pragma once
 
+#include <unistd.h>
+
 namespace vorlo::platform {
+
+// A stream a program writes to, by its descriptor: one of the process's
+// standard streams, or whatever a caller gives it in their place.
+struct OutputStream {
+  int fd;
+};
+
+inline constexpr OutputStream kStandardOutput{STDOUT_FILENO};
+inline constexpr OutputStream kStandardError{STDERR_FILENO};
 
 // A closed standard stream would give its number to the next file opened,
 // and what is meant for the stream would then land in that file. Each such

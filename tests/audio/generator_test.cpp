@@ -12,6 +12,7 @@
 #include "lib/audio/mix_memory.h"
 #include "lib/audio/oscillator.h"
 #include "lib/audio/pitch.h"
+#include "tests/support/capture.h"
 #include "tests/support/log_lines.h"
 
 namespace vorlo::audio {
@@ -34,11 +35,10 @@ struct Rendered {
 };
 
 Rendered render(const schema::Song& s) {
-  ::testing::internal::CaptureStderr();
+  const testing::LogCapture log;
   auto result = generator.Generate(s);
-  const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(result.ok()) << result.error().text;
-  return {result.ok() ? std::move(result.value()) : MixBuffer{}, testing::LogLines(log)};
+  return {result.ok() ? std::move(result.value()) : MixBuffer{}, testing::LogLines(log.Text())};
 }
 
 std::vector<double> channel(const MixBuffer& mix, int side) {
@@ -231,9 +231,9 @@ void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 class InvalidSongTest : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(InvalidSongTest, FailsAfterTheGridEntriesWithTheFirstFault) {
-  ::testing::internal::CaptureStderr();
+  const testing::LogCapture captured;
   auto result = generator.Generate(GetParam().song);
-  const std::vector<std::string> log = testing::LogLines(::testing::internal::GetCapturedStderr());
+  const std::vector<std::string> log = testing::LogLines(captured.Text());
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().text, GetParam().error);
   ASSERT_EQ(log.size(), 2u);

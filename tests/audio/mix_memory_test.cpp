@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorlo::audio {
@@ -169,9 +170,8 @@ TEST_F(MeasuredPathTest, RenderChoosesByTheFramesOfTheMix) {
     const TempDir tree;
     plant(tree, availableOnly(2 * share));
     SetMemoryRootForTests(tree.path());
-    ::testing::internal::CaptureStderr();
+    const testing::LogCapture quiet;
     auto rendered = generator.Render(twoBars());
-    ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(rendered.ok()) << rendered.error().text;
     EXPECT_EQ(rendered.value().wholeMix() != nullptr, whole) << "with a share of " << share << " bytes";
   }

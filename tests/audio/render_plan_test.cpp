@@ -10,6 +10,7 @@
 #include "lib/audio/generator.h"
 #include "lib/audio/render_plan.h"
 #include "lib/audio/track_voice.h"
+#include "tests/support/capture.h"
 #include "tests/support/mix_peak.h"
 
 namespace vorlo::audio::detail {
@@ -133,9 +134,8 @@ TEST(GenerateTest, RepeatedRendersGiveIdenticalBytes) {
   const std::vector<double> expected = addedInTrackOrder(song, gridOf(song));
   const Generator generator = NewGenerator();
   for (int run = 0; run < 5; ++run) {
-    ::testing::internal::CaptureStderr();
+    const testing::LogCapture quiet;
     auto mix = generator.Generate(song);
-    ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(mix.ok());
     ASSERT_EQ(mix.value().size(), expected.size());
     EXPECT_EQ(mix.value().knownPeak(), testing::ScannedPeak(expected)) << "run " << run;

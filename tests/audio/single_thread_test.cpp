@@ -13,6 +13,7 @@
 #include "lib/audio/generator.h"
 #include "lib/audio/threads.h"
 #include "lib/audio/wav_writer.h"
+#include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 
 // Sanitizer runtimes intercept thread creation themselves; elsewhere this
@@ -51,9 +52,8 @@ schema::Song twoMinuteSong() {
 // The WAV file of the song, rendered on `path` and written as the program does.
 std::string renderAndWrite(const vorlo::testing::TempDir& dir, const std::string& name, MixPath path) {
   const Generator generator = NewGenerator();
-  ::testing::internal::CaptureStderr();
+  const testing::LogCapture quiet;
   auto song = generator.Render(twoMinuteSong(), path);
-  ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(song.ok());
   Normalize(song.value());
   const std::string file = dir.Join(name);

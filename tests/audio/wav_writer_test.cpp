@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/capture.h"
 #include "tests/support/mix_peak.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wav_file.h"
@@ -535,9 +536,8 @@ class TwoPassWrite : public WriteWAVTest, public ::testing::WithParamInterface<S
   // program does, keeping the write calls in `writes`.
   std::string RenderAndWrite(MixPath path) {
     const std::string file = dir_.Join(path == MixPath::whole ? "whole.wav" : "two-pass.wav");
-    ::testing::internal::CaptureStderr();
+    const testing::LogCapture quiet;
     auto song = generator_.Render(GetParam().song, path);
-    ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(song.ok());
     EXPECT_EQ(song.value().wholeMix() != nullptr, path == MixPath::whole);
     Normalize(song.value());
@@ -572,9 +572,8 @@ TEST_F(WriteWAVTest, TwoPassWriteStopsAtTheFirstFailedWrite) {
   constexpr rlim_t kLimit = 44 + 16384 + 100;
   const schema::Song song{"S", 120, 60, 1, {voice("saw", 1, 0, {"C4", "E4"}), voice("sine", 1, 0.5, {"G4"})}};
 
-  ::testing::internal::CaptureStderr();
+  const testing::LogCapture quiet;
   auto rendered = generator_.Render(song, MixPath::twoPass);
-  ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(rendered.ok());
   const std::string path = dir_.Join("out.wav");
   recordedWrites.clear();

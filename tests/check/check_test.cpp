@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cmd/vorlo-check/check_run.h"
+#include "tests/support/capture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,10 +32,10 @@ struct Outcome {
 Outcome Check(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"vorlo-check"};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunCheck(argv, out, err);
-  return {status, out.str(), err.str()};
+  const testing::Capture out;
+  const testing::Capture err;
+  const int status = RunCheck(argv, out.stream(), err.stream());
+  return {status, out.Text(), err.Text()};
 }
 
 // Every "FILE" in `text` replaced by `path`.

@@ -10,6 +10,7 @@
 
 #include "cmd/vorlo-check/check_run.h"
 #include "lib/audio/pitch.h"
+#include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorlo::check {
@@ -25,11 +26,11 @@ struct Outcome {
 
 Outcome Check(std::vector<std::string> args) {
   args.insert(args.begin(), "vorlo-check");
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunCheck(args, out, err);
-  EXPECT_EQ(err.str(), "");
-  return {status, out.str()};
+  const testing::Capture out;
+  const testing::Capture err;
+  const int status = RunCheck(args, out.stream(), err.stream());
+  EXPECT_EQ(err.Text(), "");
+  return {status, out.Text()};
 }
 
 json CheckJson(std::vector<std::string> args) {
@@ -242,11 +243,11 @@ TEST(JsonReport, CarriesNoControlCharacterOfTheSong) {
 }
 
 TEST(JsonReport, RefusesAnUnknownFormat) {
-  std::ostringstream out;
-  std::ostringstream err;
-  EXPECT_EQ(RunCheck({"vorlo-check", "-format=xml", "song.yaml"}, out, err), 2);
-  EXPECT_EQ(out.str(), "");
-  EXPECT_TRUE(err.str().starts_with("invalid value \"xml\" for -format: text or json\nUsage: ")) << err.str();
+  const testing::Capture out;
+  const testing::Capture err;
+  EXPECT_EQ(RunCheck({"vorlo-check", "-format=xml", "song.yaml"}, out.stream(), err.stream()), 2);
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_TRUE(err.Text().starts_with("invalid value \"xml\" for -format: text or json\nUsage: ")) << err.Text();
 }
 
 }  // namespace

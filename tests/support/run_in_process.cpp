@@ -1,42 +1,15 @@
 #include "tests/support/run_in_process.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "cmd/vorlo/run.h"
+#include "tests/support/capture.h"
 
 namespace vorlo::testing {
 namespace {
-
-// An anonymous file that takes what is written to it.
-class Capture {
- public:
-  Capture() : fd_(::memfd_create("vorlo-capture", MFD_CLOEXEC)) {
-    if (fd_ < 0) ADD_FAILURE() << "memfd_create failed";
-  }
-  ~Capture() { ::close(fd_); }
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
-
-  int fd() const { return fd_; }
-
-  std::string Text() const {
-    std::string text;
-    char buffer[65536];
-    for (off_t at = 0;;) {
-      const ssize_t got = ::pread(fd_, buffer, sizeof buffer, at);
-      if (got <= 0) return text;
-      text.append(buffer, static_cast<size_t>(got));
-      at += got;
-    }
-  }
-
- private:
-  int fd_;
-};
 
 // Points `fd` at `target` until the object goes away.
 class Redirect {
@@ -85,8 +58,11 @@ RunResult RunInProcess(const std::vector<std::string>& args, const RunOptions& o
   RunResult result;
   {
     const WorkIn workIn(options.workingDirectory);
-    const Redirect standardOutput(STDOUT_FILENO, out.fd());
-    result.exitStatus = RunVorlo(options.argv0, args, platform::ErrorStream{err.fd()});
+    // Anything written to the process's own standard output shows too.
+    const Redirect standardOutput(STDOUT_FILENO, out.stream().fd);
+    std::vector<std::string> argv{options.argv0};
+    argv.insert(argv.end(), args.begin(), args.end());
+    result.exitStatus = RunVorlo(argv, out.stream(), err.stream());
   }
   result.standardOutput = out.Text();
   result.standardError = err.Text();
