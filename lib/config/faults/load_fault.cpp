@@ -15,6 +15,16 @@ constexpr size_t kShownOfLong = 7;
 
 std::string LinePart(uint32_t line) { return line == 0 ? std::string() : "line " + std::to_string(line) + ": "; }
 
+// A fault of `kind` at `line` and `column` whose text is `text`.
+LoadFault Of(LoadFault::Kind kind, std::string text, uint32_t line = 0, uint32_t column = 0) {
+  LoadFault fault;
+  fault.kind = kind;
+  fault.line = line;
+  fault.column = column;
+  fault.text = std::move(text);
+  return fault;
+}
+
 std::string Shown(std::string_view text, SongText shown) {
   return shown == SongText::Escaped ? platform::Escape(text) : std::string(text);
 }
@@ -22,17 +32,11 @@ std::string Shown(std::string_view text, SongText shown) {
 }  // namespace
 
 LoadFault LoadFault::Problem(std::string text, uint32_t line, uint32_t column) {
-  LoadFault fault;
-  fault.line = line;
-  fault.column = column;
-  fault.text = std::move(text);
-  return fault;
+  return Of(Kind::Problem, std::move(text), line, column);
 }
 
 LoadFault LoadFault::FileOperation(std::string operation, std::string path, int code) {
-  LoadFault fault;
-  fault.kind = Kind::FileOperation;
-  fault.text = std::move(path);
+  LoadFault fault = Of(Kind::FileOperation, std::move(path));
   fault.type = std::move(operation);
   fault.code = code;
   return fault;
@@ -40,59 +44,36 @@ LoadFault LoadFault::FileOperation(std::string operation, std::string path, int 
 
 LoadFault LoadFault::WrongType(uint32_t line, uint32_t column, std::string_view tag, std::string_view value,
                                std::string_view into) {
-  LoadFault fault;
-  fault.kind = Kind::WrongType;
-  fault.line = line;
-  fault.column = column;
-  fault.cut = value.size() > kShownWhole;
-  fault.text = fault.cut ? value.substr(0, kShownOfLong) : value;
+  const bool cut = value.size() > kShownWhole;
+  LoadFault fault = Of(Kind::WrongType, std::string(cut ? value.substr(0, kShownOfLong) : value), line, column);
+  fault.cut = cut;
   fault.tag = tag;
   fault.type = into;
   return fault;
 }
 
 LoadFault LoadFault::TagMismatch(std::string_view kindTag, std::string_view value, std::string_view tag) {
-  LoadFault fault;
-  fault.kind = Kind::TagMismatch;
-  fault.text = value;
+  LoadFault fault = Of(Kind::TagMismatch, std::string(value));
   fault.tag = kindTag;
   fault.type = tag;
   return fault;
 }
 
 LoadFault LoadFault::RepeatedKey(uint32_t line, uint32_t column, std::string_view key, uint32_t firstLine) {
-  LoadFault fault;
-  fault.kind = Kind::RepeatedKey;
-  fault.line = line;
-  fault.column = column;
-  fault.text = key;
+  LoadFault fault = Of(Kind::RepeatedKey, std::string(key), line, column);
   fault.firstLine = firstLine;
   return fault;
 }
 
 LoadFault LoadFault::FieldAlreadySet(uint32_t line, uint32_t column, std::string_view key, std::string_view type) {
-  LoadFault fault;
-  fault.kind = Kind::FieldAlreadySet;
-  fault.line = line;
-  fault.column = column;
-  fault.text = key;
+  LoadFault fault = Of(Kind::FieldAlreadySet, std::string(key), line, column);
   fault.type = type;
   return fault;
 }
 
-LoadFault LoadFault::SelfAlias(std::string_view anchor) {
-  LoadFault fault;
-  fault.kind = Kind::SelfAlias;
-  fault.text = anchor;
-  return fault;
-}
+LoadFault LoadFault::SelfAlias(std::string_view anchor) { return Of(Kind::SelfAlias, std::string(anchor)); }
 
-LoadFault LoadFault::UnknownAnchor(std::string_view anchor) {
-  LoadFault fault;
-  fault.kind = Kind::UnknownAnchor;
-  fault.text = anchor;
-  return fault;
-}
+LoadFault LoadFault::UnknownAnchor(std::string_view anchor) { return Of(Kind::UnknownAnchor, std::string(anchor)); }
 
 std::string FaultText(const LoadFault& fault, SongText shown) {
   switch (fault.kind) {

@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "lib/config/reading/syntax_fault.h"
+#include "lib/config/reading/yaml_parser.h"
 #include "lib/platform/error.h"
 
 namespace vorlo::config::detail {
@@ -92,12 +92,10 @@ bool MightReachLimits(std::string_view bytes, uint64_t maxFlowWork) {
   return deepestBlock > kMaxNestingDepth || deepestFlow > kMaxNestingDepth || flowWork > maxFlowWork;
 }
 
-struct ParserDeleter {
-  void operator()(yaml_parser_t* parser) const {
-    yaml_parser_delete(parser);
-    delete parser;
-  }
-};
+bool IsBlockToken(yaml_token_type_t type) {
+  return type == YAML_BLOCK_SEQUENCE_START_TOKEN || type == YAML_BLOCK_MAPPING_START_TOKEN ||
+         type == YAML_BLOCK_END_TOKEN;
+}
 
 }  // namespace
 
@@ -107,10 +105,8 @@ std::optional<NestingFault> FindNestingLimitFault(std::string_view bytes, uint64
   // Past a point where the scan had to stop, the limits are unchecked, so
   // the read must not go on: a scan without memory ends it there and then.
   const NestingFault outOfMemory{0, LoadFailure::Whole(LoadFault::Problem(std::string(kNotEnoughMemory)))};
-  std::unique_ptr<yaml_parser_t, ParserDeleter> parser(new yaml_parser_t);
-  if (!yaml_parser_initialize(parser.get())) return outOfMemory;
-  yaml_parser_set_input_string(parser.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                               bytes.size());
+  const Parser parser = OpenParser(bytes);
+  if (!parser) return outOfMemory;
 
   int blockDepth = 0;
   int flowDepth = 0;
@@ -159,21 +155,20 @@ std::optional<NestingFault> FindNestingLimitFault(std::string_view bytes, uint64
         break;
       case YAML_BLOCK_SEQUENCE_START_TOKEN:
       case YAML_BLOCK_MAPPING_START_TOKEN:
-        inDocument = true;
-        if (++blockDepth > kMaxNestingDepth) return fault(token.start_mark);
-        break;
-      case YAML_BLOCK_END_TOKEN:
-        blockDepth = std::max(blockDepth - 1, 0);
-        break;
       case YAML_FLOW_SEQUENCE_START_TOKEN:
-      case YAML_FLOW_MAPPING_START_TOKEN:
+      case YAML_FLOW_MAPPING_START_TOKEN: {
         inDocument = true;
-        if (++flowDepth > kMaxNestingDepth) return fault(token.start_mark);
+        int& depth = IsBlockToken(token.type) ? blockDepth : flowDepth;
+        if (++depth > kMaxNestingDepth) return fault(token.start_mark);
         break;
+      }
+      case YAML_BLOCK_END_TOKEN:
       case YAML_FLOW_SEQUENCE_END_TOKEN:
-      case YAML_FLOW_MAPPING_END_TOKEN:
-        flowDepth = std::max(flowDepth - 1, 0);
+      case YAML_FLOW_MAPPING_END_TOKEN: {
+        int& depth = IsBlockToken(token.type) ? blockDepth : flowDepth;
+        depth = std::max(depth - 1, 0);
         break;
+      }
       default:
         inDocument = true;
         break;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lib/config/reading/nesting_limits.h"
-#include "lib/config/reading/syntax_fault.h"
+#include "lib/config/reading/yaml_parser.h"
 
 namespace vorlo::config::detail {
 namespace {
@@ -39,13 +39,6 @@ ScalarStyle StyleOf(yaml_scalar_style_t style) {
     default: return ScalarStyle::Plain;
   }
 }
-
-struct ParserDeleter {
-  void operator()(yaml_parser_t* parser) const {
-    yaml_parser_delete(parser);
-    delete parser;
-  }
-};
 
 struct EventDeleter {
   void operator()(yaml_event_t* event) const { yaml_event_delete(event); }
@@ -157,11 +150,8 @@ Result<Document, LoadFailure> ReadDocument(std::string_view bytes, NodeSpans spa
   if (bytes.size() > (size_t{1} << 31)) return LoadFailure::Single(LoadFault::Problem("input too large"));
   const std::optional<NestingFault> nesting = FindNestingLimitFault(bytes);
 
-  std::unique_ptr<yaml_parser_t, ParserDeleter> parser(new yaml_parser_t);
-  // The reader's only reason not to start is memory it could not get.
-  if (!yaml_parser_initialize(parser.get())) return LoadFailure::Whole(LoadFault::Problem(std::string(kNotEnoughMemory)));
-  yaml_parser_set_input_string(parser.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                               bytes.size());
+  const Parser parser = OpenParser(bytes);
+  if (!parser) return LoadFailure::Whole(LoadFault::Problem(std::string(kNotEnoughMemory)));
 
   Document doc;
   doc.Reserve(bytes.size());

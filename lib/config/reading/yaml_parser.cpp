@@ -1,6 +1,18 @@
-#include "lib/config/reading/syntax_fault.h"
+#include "lib/config/reading/yaml_parser.h"
 
 namespace vorlo::config::detail {
+
+void ParserDeleter::operator()(yaml_parser_t* parser) const {
+  yaml_parser_delete(parser);
+  delete parser;
+}
+
+Parser OpenParser(std::string_view bytes) {
+  Parser parser(new yaml_parser_t);
+  if (!yaml_parser_initialize(parser.get())) return nullptr;
+  yaml_parser_set_input_string(parser.get(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return parser;
+}
 
 LoadFault SyntaxFault(yaml_error_type_t type, const yaml_mark_t& context, const yaml_mark_t& problem,
                       const char* problemText) {

@@ -2,9 +2,23 @@
 
 #include <yaml.h>
 
+#include <memory>
+#include <string_view>
+
 #include "lib/config/faults/load_fault.h"
 
+// The YAML library's parser: one opened on a text, and its faults.
+
 namespace vorlo::config::detail {
+
+struct ParserDeleter {
+  void operator()(yaml_parser_t* parser) const;
+};
+using Parser = std::unique_ptr<yaml_parser_t, ParserDeleter>;
+
+// A parser reading `bytes`, which must outlive it; null when it could not
+// get the memory to start.
+Parser OpenParser(std::string_view bytes);
 
 // A fault reported by the YAML reader. Its line is that of the construct the
 // fault lies in when it has one past the first line, else that of the
