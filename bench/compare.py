@@ -4,7 +4,7 @@
 Each song (written by make_songs.py beside this script) is rendered --runs
 times; the medians of the wall and CPU times are printed with the peak memory
 (largest process, from /usr/bin/time). A whole-mix render's peak is checked
-against the mix buffer plus 64 MiB, a render in two passes against 100 MiB.
+against the mix buffer plus 64 MiB, a render in two passes against 16 MiB.
 
   --against PATH  also times a second vorlo build, run by run in turn with
                   the first (which goes first alternates), and prints the
@@ -40,9 +40,9 @@ import make_songs
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MIB = 1 << 20
 # Half of what is left under this cap is below the smallest benchmark mix
-# ("medium", 404 MiB), so every song renders in two passes under it.
-TWO_PASS_CAP = 768 * MIB
-TWO_PASS_BOUND_MIB = 100
+# ("wide200", 81 MiB), so every song renders in two passes under it.
+TWO_PASS_CAP = 128 * MIB
+TWO_PASS_BOUND_MIB = 16
 
 
 def timed(command):

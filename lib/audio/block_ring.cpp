@@ -30,7 +30,7 @@ void store(std::atomic<uint32_t>& flag, uint32_t value) {
 // A piece granted while the writer holds back a block and is a piece ahead
 // ends within (slots + 1) pieces and a block of the samples written.
 BlockRing::BlockRing(size_t longestPiece, unsigned producers)
-    : slots_(2 * (size_t{producers} + 1)),
+    : slots_(size_t{producers} + 2),
       ring_(((slots_ + 1) * longestPiece + blockSamples + blockSamples - 1) / blockSamples * blockSamples),
       slot_(std::make_unique<Slot[]>(slots_)) {}
 

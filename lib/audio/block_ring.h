@@ -31,16 +31,16 @@ class SampleSource {
 };
 
 // The hand-off from the threads that make a file's pieces to the one that
-// writes it: a ring of 16-bit values with a slot for each piece in it, two
-// pieces a producer and two more. A producer makes the piece it took, waits
-// until the writer has granted that piece its slot (which happens once the
-// piece a ring earlier in the same slot is written, so that the piece fits),
-// converts it into the ring and marks it ready. The writer takes blocks in
-// order, waiting where the next piece is not ready, and grants a slot as it
-// takes the piece a ring earlier: the ring holds a ring of pieces and one
-// more, and a block, beyond the block being written, so the granted piece
-// then fits. A sleeper is woken only when its piece fits, each time for a
-// whole piece, and only by the one side that can let it on.
+// writes it: a ring of 16-bit values with a slot for each piece in it, a
+// piece a producer and two more, so that every producer can hold one while
+// the writer waits for another. A producer makes the piece it took, waits
+// until the writer has granted that piece its slot, converts it into the
+// ring and marks it ready. The writer takes blocks in order, waiting where
+// the next piece is not ready, and grants a slot as it takes the piece a
+// ring of slots earlier; the ring holds as many of the longest pieces and
+// one more, and a block, beyond the block being written, so the granted
+// piece then fits. A sleeper is woken only when its piece fits, each time
+// for a whole piece, and only by the one side that can let it on.
 class BlockRing {
  public:
   // Room for pieces of at most `longestPiece` samples from `producers`

@@ -40,11 +40,11 @@ unsigned atLeastOne(double threads) {
 }
 
 // What each thread of a render in two passes holds: its stretch of 64-bit
-// samples and two pieces of 16-bit ones in the writer's ring, besides its
-// tone buffer.
+// samples and a piece of 16-bit ones in the writer's ring, besides its tone
+// buffer.
 size_t twoPassBytesPerThread(const BeatGrid& grid) {
   const auto taskSamples = static_cast<size_t>(2 * RenderTasks(grid).mostFrames());
-  return taskSamples * sizeof(double) + 2 * taskSamples * sizeof(int16_t) +
+  return taskSamples * sizeof(double) + taskSamples * sizeof(int16_t) +
          static_cast<size_t>(toneSamplesOf(grid)) * sizeof(double);
 }
 
@@ -124,11 +124,14 @@ unsigned wholeMixThreads(const BeatGrid& grid, size_t tracks) {
 }
 
 // What all threads hold stays within a bound that, with the program, keeps
-// such a render within 16 MiB at common tempos; slower ones get fewer threads.
+// such a render within 16 MiB at common tempos; slower ones get fewer
+// threads. Where the second pass has producers, one more thread writes: it
+// spends its time in the writes and waiting, so every core can produce.
 unsigned twoPassThreads(const BeatGrid& grid, size_t tracks) {
   constexpr double bytesInAll = 11 << 20;
   const double byMemory = bytesInAll / static_cast<double>(twoPassBytesPerThread(grid));
-  return atLeastOne(std::min(threadsForWork(grid, tracks), byMemory));
+  const unsigned producers = atLeastOne(std::min(threadsForWork(grid, tracks), byMemory - 1));
+  return producers > 1 ? producers + 1 : 1;
 }
 
 }  // namespace vorlo::audio::detail

@@ -58,7 +58,8 @@ double renderWholeMix(std::span<const TrackVoice> voices, const BeatGrid& grid, 
 // where every note takes the one mix lock.
 unsigned wholeMixThreads(const BeatGrid& grid, size_t tracks);
 // The same for a render in two passes, where no note waits for another:
-// as many as the work and the memory bound of such a render allow.
+// as many as the work and the memory bound of such a render allow, and the
+// writer's.
 unsigned twoPassThreads(const BeatGrid& grid, size_t tracks);
 
 }  // namespace vorlo::audio::detail
