@@ -1,0 +1,69 @@
+// The installed package under Node: vorlo's bytes for every golden song,
+// the checker's diagnostics, and a bad song's fault as vorlo logs it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { nativeVorlo, repository, runVorlo } from '../../playground/test/native.js';
+import { TYPO_SONG, checkerDiagnostics, golden, inInstalled } from './installed.js';
+
+const songs = golden.map(([song]) => ({ song, text: readFileSync(join(repository, song), 'utf8') }));
+
+test('every golden song renders to its golden bytes and to vorlo\'s file', () => {
+  const rendered = inInstalled(`
+    const { createHash } = await import('node:crypto');
+    const hash = (bytes) => createHash('sha256').update(bytes).digest('hex');
+    return input.map(({ text }) => {
+      const r = vorlo.render(text);
+      const wav = r.wav();
+      return { wav: hash(wav), samples: hash(new Uint8Array(r.samples.buffer, r.samples.byteOffset, r.samples.byteLength)),
+               tail: hash(wav.subarray(44)), frames: r.frames, length: r.samples.length, rate: r.rate,
+               isInt16: r.samples instanceof Int16Array, log: r.log };
+    });`, songs);
+  songs.forEach(({ song }, i) => {
+    const native = runVorlo(nativeVorlo, [], join(repository, song));
+    const expected = Object.fromEntries(golden)[song];
+    assert.equal(rendered[i].wav, expected, song);
+    assert.equal(native.wav.sha, expected, song);
+    assert.equal(rendered[i].samples, rendered[i].tail, song);
+    assert.ok(rendered[i].isInt16);
+    assert.equal(rendered[i].length, 2 * rendered[i].frames);
+    assert.equal(rendered[i].rate, 44100);
+    // The library's log entries are vorlo's, in vorlo's order.
+    assert.ok(rendered[i].log.length > 0, song);
+    const nativeEntries = native.log.split('\n').map((line) => line.replace(/^\d{4}\/\d{2}\/\d{2} \d{2}:\d{2}:\d{2} /, ''));
+    assert.deepEqual(nativeEntries.filter((entry) => rendered[i].log.includes(entry)), rendered[i].log, song);
+  });
+});
+
+test('check gives vorlo-check\'s diagnostics', () => {
+  const dir = mkdtempSync(join(tmpdir(), 'vorlo-js-check-'));
+  writeFileSync(join(dir, 'song.yaml'), TYPO_SONG);
+  const expected = checkerDiagnostics(nativeVorlo, join(dir, 'song.yaml'));
+  assert.ok(expected.some((d) => d.suggestion === 'instrument'));
+  assert.deepEqual(inInstalled('return vorlo.check(input);', TYPO_SONG), expected);
+});
+
+const badSongs = {
+  'two load faults': 'name: Bad\nbpm: fast\nlength: long\ntracks: []\n',
+  'a tempo the renderer refuses': 'name: Bad\nbpm: 0\nlength: 1\ntracks: []\n',
+};
+
+for (const [what, text] of Object.entries(badSongs)) {
+  test(`${what}: a SongError with vorlo's entry and the diagnostics`, () => {
+    const dir = mkdtempSync(join(tmpdir(), 'vorlo-js-bad-'));
+    writeFileSync(join(dir, 'song.yaml'), text);
+    const { status, log } = runVorlo(nativeVorlo, [], join(dir, 'song.yaml'));
+    assert.equal(status, 1);
+    const entry = log.slice(log.search(/Failed to (load song|generate audio): /)).trimEnd();
+    const thrown = inInstalled(`
+      try { vorlo.render(input); return null; }
+      catch (error) { return { isSongError: error instanceof vorlo.SongError, isError: error instanceof Error,
+                               message: error.message, diagnostics: error.diagnostics }; }`, text);
+    assert.deepEqual(thrown, {
+      isSongError: true, isError: true, message: entry,
+      diagnostics: checkerDiagnostics(nativeVorlo, join(dir, 'song.yaml')),
+    });
+  });
+}

@@ -1,0 +1,173 @@
+// vorlo for JavaScript: songs written in YAML rendered into 16-bit stereo
+// samples and WAV files, by vorlo's own library compiled to WebAssembly
+// (vorlo-wasm.js, which carries it inside), in Node 18 and later and in
+// browsers alike. Every call is synchronous once the module has loaded.
+import createVorloModule from './vorlo-wasm.js';
+
+const wasm = await createVorloModule();
+
+const OK = 0;
+const ERROR_LOAD = 3;
+const ERROR_NOT_LOADED = 4;
+const NO_MEMORY = 7;
+const DIAGNOSTICS_WARNINGS = 1;
+const WAV_HEADER_BYTES = 44;
+const DIAGNOSTIC_BYTES = 24;
+const severities = ['error', 'warning', 'note'];
+
+/** A song that does not load or that the renderer refuses. */
+export class SongError extends Error {
+  constructor(message, diagnostics) {
+    super(message);
+    this.name = 'SongError';
+    this.diagnostics = diagnostics;
+  }
+}
+
+function fail(status) {
+  const text = wasm.UTF8ToString(wasm._vorlo_status_text(status));
+  throw status === NO_MEMORY ? new RangeError(text) : new Error(text);
+}
+
+// Runs `body(cell)` with a 4-byte cell of the module's memory for a
+// pointer the library fills in, freed afterwards.
+function withCell(body) {
+  const cell = wasm._malloc(8);
+  try {
+    return body(cell);
+  } finally {
+    wasm._free(cell);
+  }
+}
+
+// The log's entries while `body(context)` runs, and what it returns.
+const logged = [];
+const receiveEntry = wasm.addFunction((user, text, length) => {
+  logged.push(new TextDecoder().decode(wasm.HEAPU8.subarray(text, text + length)));
+}, 'viii');
+
+function withContext(body) {
+  return withCell((cell) => {
+    const status = wasm._vorlo_context_new(cell);
+    if (status !== OK) fail(status);
+    const context = wasm.HEAPU32[cell >> 2];
+    wasm._vorlo_context_set_log(context, receiveEntry, 0);
+    logged.length = 0;
+    try {
+      return body(context);
+    } finally {
+      wasm._vorlo_context_free(context);
+    }
+  });
+}
+
+function copyString(text) {
+  const bytes = new TextEncoder().encode(text);
+  const pointer = wasm._malloc(bytes.length + 1);
+  wasm.HEAPU8.set(bytes, pointer);
+  wasm.HEAPU8[pointer + bytes.length] = 0;
+  return { pointer, length: bytes.length };
+}
+
+// Loads `text` as a song file named `song.yaml` and runs `body(song)`.
+function withSong(context, text, body) {
+  const song = copyString(text);
+  const name = copyString('song.yaml');
+  try {
+    return withCell((cell) => {
+      const status = wasm._vorlo_song_load_text(context, song.pointer, song.length, name.pointer, cell);
+      if (status !== OK && status !== ERROR_LOAD) fail(status);
+      const handle = wasm.HEAPU32[cell >> 2];
+      try {
+        return body(handle);
+      } finally {
+        wasm._vorlo_song_free(handle);
+      }
+    });
+  } finally {
+    wasm._free(song.pointer);
+    wasm._free(name.pointer);
+  }
+}
+
+const place = (value) => (value === 0 ? null : value);
+const stringAt = (pointer) => (pointer === 0 ? null : wasm.UTF8ToString(pointer));
+
+function diagnosticsOf(song) {
+  return withCell((cell) => {
+    const status = wasm._vorlo_song_diagnostics(song, DIAGNOSTICS_WARNINGS, cell);
+    if (status !== OK) fail(status);
+    const list = wasm.HEAPU32[cell >> 2];
+    const entry = wasm._malloc(DIAGNOSTIC_BYTES);
+    try {
+      const diagnostics = [];
+      const count = wasm._vorlo_diagnostics_count(list);
+      for (let index = 0; index < count; index += 1) {
+        wasm._vorlo_diagnostics_get(list, index, entry);
+        const [severity, line, column, text, suggestion] = wasm.HEAPU32.subarray(entry >> 2, (entry >> 2) + 5);
+        diagnostics.push({
+          severity: severities[severity], line: place(line), column: place(column),
+          text: stringAt(text), suggestion: stringAt(suggestion),
+        });
+      }
+      return diagnostics;
+    } finally {
+      wasm._free(entry);
+      wasm._vorlo_diagnostics_free(list);
+    }
+  });
+}
+
+function wavHeader(frames) {
+  const header = wasm._malloc(WAV_HEADER_BYTES);
+  try {
+    const status = wasm._vorlo_wav_header(BigInt(frames), header);
+    if (status !== OK) fail(status);
+    return wasm.HEAPU8.slice(header, header + WAV_HEADER_BYTES);
+  } finally {
+    wasm._free(header);
+  }
+}
+
+/**
+ * Renders a song from its text into `{ samples, rate, frames, log, wav() }`:
+ * `samples` interleaved left and right, exactly those of the WAV file vorlo
+ * writes, `wav()` that file's bytes. Throws SongError for a song that does
+ * not load or that the renderer refuses.
+ */
+export function render(text) {
+  return withContext((context) => withSong(context, text, (song) => withCell((cell) => {
+    const status = wasm._vorlo_render(context, song, cell);
+    const why = wasm._vorlo_song_error(song);
+    if (status !== OK && why !== 0) {
+      // vorlo's entry: the run's words for the step that failed, then the library's.
+      const step = status === ERROR_NOT_LOADED ? 'Failed to load song: ' : 'Failed to generate audio: ';
+      throw new SongError(step + wasm.UTF8ToString(why), diagnosticsOf(song));
+    }
+    if (status !== OK) fail(status);
+    const audio = wasm.HEAPU32[cell >> 2];
+    try {
+      const frames = Number(wasm._vorlo_audio_frames(audio));
+      const start = wasm._vorlo_audio_samples(audio) >> 1;
+      const samples = wasm.HEAP16.slice(start, start + 2 * frames);
+      const rate = wasm._vorlo_audio_rate(audio);
+      const log = [...logged];
+      return {
+        samples, rate, frames, log,
+        wav() {
+          const bytes = new Uint8Array(WAV_HEADER_BYTES + samples.byteLength);
+          bytes.set(wavHeader(frames));
+          bytes.set(new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength), WAV_HEADER_BYTES);
+          return bytes;
+        },
+      };
+    } finally {
+      wasm._vorlo_audio_free(audio);
+    }
+  })));
+}
+
+/** What vorlo-check says of a song's text: its errors, warnings and notes, in order. */
+export function check(text) {
+  return withContext((context) => withSong(context, text, diagnosticsOf));
+}
