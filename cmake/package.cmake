@@ -2,7 +2,8 @@
 # the Debian packages that `cpack -G DEB` makes of it in the build directory,
 # one a component: vorlo (the programs, component "programs"), libvorlo0 (the
 # shared library, "library") and libvorlo-dev (what building against it
-# takes, "development"). The programs link the project's libraries
+# takes, "development") and python3-vorlo (the Python module, "python").
+# The programs link the project's libraries
 # statically, as before, so vorlo needs no libvorlo0 and a program's
 # behaviour never changes with the installed library.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/song-format.md
@@ -34,6 +35,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides RENAME vo
 # Every package carries the copyright, the changelog and the overrides under
 # its own name.
 set(library_packages library libvorlo0 development libvorlo-dev)
+if(VORLO_PYTHON)
+  list(APPEND library_packages python python3-vorlo)
+endif()
 while(library_packages)
   list(POP_FRONT library_packages component package)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.Debian.gz
@@ -62,6 +66,9 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_1})
 set(CPACK_PACKAGE_NAME vorlo)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL programs library development)
+if(VORLO_PYTHON)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+endif()
 set(CPACK_DEBIAN_PACKAGE_SOURCE vorlo)
 set(CPACK_PACKAGE_CONTACT ${VORLO_PACKAGE_MAINTAINER})
 # Each package's description begins with its synopsis line.
@@ -115,4 +122,21 @@ set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libyaml-dev, libutf8proc-dev")
 # Components depend on each other as their packages: libvorlo-dev on libvorlo0.
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+
+# Python and numpy come from python/CMakeLists.txt; libvorlo0 of this very
+# version from the component's dependency, since dpkg-shlibdeps, which finds
+# the other libraries the module needs, sees no package of the library yet
+# (it looks for it in the build's library directory).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/lib/api)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-vorlo)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${VORLO_PYTHON_DEPENDS}")
+set(CPACK_COMPONENT_PYTHON_DESCRIPTION "Python module rendering songs written in YAML into numpy arrays
+${library_description}
+
+This package holds the Python module vorlo: vorlo.render gives a song's
+samples as a numpy array (shown as a player in a Jupyter notebook),
+vorlo.check its diagnostics as objects, and vorlo.stream its samples block
+by block.")
+set(CPACK_COMPONENT_PYTHON_DEPENDS library)
 include(CPack)
