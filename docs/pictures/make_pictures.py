@@ -3,7 +3,8 @@
 
 Every picture is made from a real render: the waveforms from one note of
 each instrument, the piano roll from each track of a cookbook song rendered
-alone and the pitch found in every beat, the spectrogram by sox.
+alone and the pitch found in every beat, the spectrogram by sox, the first
+beat of a song through the Python module (which must be on PYTHONPATH).
 
 usage: make_pictures.py VORLO OUTPUT_DIR   (scripts/make-pictures runs it)
 """
@@ -169,6 +170,31 @@ def spectrogram(vorlo, work, out, song_file):
                     "-o", os.path.join(out, "frequencies.png")], check=True)
 
 
+def first_beat(out):
+    """The first beat of examples/hello.yaml rendered by the Python module,
+    plotted as the cookbook's notebook recipe plots it."""
+    import vorlo as module  # the build's module, on PYTHONPATH (scripts/make-pictures)
+
+    sound = module.render(open(os.path.join(HERE, "../../examples/hello.yaml"), encoding="utf-8").read())
+    beat = sound.samples[: sound.rate * 60 // 100]  # one beat at 100 BPM
+    ms = 1000 * numpy.arange(len(beat)) / sound.rate
+    fig, (whole, start) = plt.subplots(2, 1, figsize=(8, 4.8))
+    bins = beat[: len(beat) // 220 * 220].reshape(-1, 220, 2)  # the lowest and highest sample of each 5 ms
+    for channel, name in enumerate(["left", "right"]):
+        whole.fill_between(5 * numpy.arange(len(bins)), bins[:, :, channel].min(axis=1),
+                           bins[:, :, channel].max(axis=1), alpha=0.5, label=name)
+        start.plot(ms[:882], beat[:882, channel], lw=1, label=name)
+    whole.set_title(f"{sound.name}: the first beat, the range of each 5 ms")
+    start.set_title("its first 20 ms")
+    start.set_xlabel("ms")
+    for ax in (whole, start):
+        ax.set_ylabel("sample")
+        ax.legend(loc="upper right", fontsize=8)
+        ax.grid(alpha=0.3)
+    fig.tight_layout()
+    save(fig, os.path.join(out, "first-beat.png"))
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__.strip().splitlines()[-1])
@@ -178,6 +204,7 @@ def main():
         waveforms(vorlo, work, out)
         piano_roll(vorlo, work, out, "melody-and-bass.yaml")
         spectrogram(vorlo, work, out, "aliasing.yaml")
+    first_beat(out)
 
 
 if __name__ == "__main__":
