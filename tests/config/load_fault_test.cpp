@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "lib/config/decoding/song_decoder.h"
@@ -17,6 +18,8 @@ struct ShownCase {
   std::string asWritten;
   std::string escaped;
 };
+
+void PrintTo(const ShownCase& c, std::ostream* out) { *out << c.name; }
 
 class FaultTextTest : public ::testing::TestWithParam<ShownCase> {};
 
@@ -36,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShownCase{"TagMismatch", "bpm: !!int \"1\\e\"\n", "yaml: cannot decode !!str `1\x1b` as a !!int",
                   "yaml: cannot decode !!str `1\\x1b` as a !!int"},
-        ShownCase{"WrongTypeCutAfterEscaping", "bpm: \"\\t23456789abc\"\n",
+        ShownCase{"WrongTypeCutInTheSongsOwnBytes", "bpm: \"\\t23456789abc\"\n",
                   "yaml: unmarshal errors:\n  line 1: cannot unmarshal !!str `\t234567...` into int",
                   "yaml: unmarshal errors:\n  line 1: cannot unmarshal !!str `\\t234567...` into int"},
         ShownCase{"RepeatedKeyIsAlwaysQuoted", "\"a\\tb\": 1\n\"a\\tb\": 2\n",
