@@ -1,8 +1,11 @@
 #include "lib/audio/mix_memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -214,6 +217,16 @@ struct RoomSeen {
 constexpr size_t samples = 48 * MiB / sizeof(double);
 constexpr uint64_t needed = 48 * MiB + 12 * MiB + 64 * MiB;
 
+size_t pageBytes() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+
+// The pages of `mix` the system holds in memory now.
+size_t residentPages(const MixBuffer& mix) {
+  std::vector<unsigned char> resident(mix.size() * sizeof(double) / pageBytes());
+  void* start = const_cast<double*>(mix.begin());
+  if (mincore(start, mix.size() * sizeof(double), resident.data()) != 0) ADD_FAILURE() << "mincore failed";
+  return static_cast<size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char page) { return page & 1; }));
+}
+
 struct CommitCase {
   const char* name;
   std::vector<std::optional<uint64_t>> rooms;
@@ -230,6 +243,8 @@ TEST_P(CommitTest, TakesTheMixWhileTheGroupHasRoom) {
   EXPECT_EQ(room.looks, GetParam().looks);
   if (mix) {
     EXPECT_EQ(mix->size(), samples);
+    // Committed where a limit is watched; else left for the render to make.
+    EXPECT_EQ(residentPages(*mix), GetParam().rooms[0] ? samples * sizeof(double) / pageBytes() : 0);
   }
 }
 
