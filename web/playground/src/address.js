@@ -3,21 +3,19 @@
 // page cannot read stays untouched until the user changes the song, and a
 // song whose link no browser would open is kept out of it, its file offered
 // for sharing instead.
-import { songByteLimit } from './limits.js';
 import { addressLimit, songFromHash, songToHash } from './song-link.js';
 
 const mebibytes = (size) => `${Number((size / 1048576).toFixed(1))} MiB`;
 
-const faultTexts = {
-  damaged: "This link's song cannot be read: the link is damaged or cut short.",
-  'too large': `This link's song is larger than ${mebibytes(songByteLimit)}, the most vorlo loads, ` +
-    'so the page cannot open it.',
-};
-
 // `onLinkOpened(song)` shows a song whose link the user put into the
 // address; `notice`, `state` and `copyButton` are the page's elements for
-// what the address holds.
-export function songAddress({ editor, onLinkOpened, notice, state, copyButton }) {
+// what the address holds; `songByteLimit` is the largest song vorlo loads.
+export function songAddress({ editor, onLinkOpened, notice, state, copyButton, songByteLimit }) {
+  const faultTexts = {
+    damaged: "This link's song cannot be read: the link is damaged or cut short.",
+    'too large': `This link's song is larger than ${mebibytes(songByteLimit)}, the most vorlo loads, ` +
+      'so the page cannot open it.',
+  };
   // The editor text that the address holds, or is kept for while it holds a
   // link the page cannot read; null when it holds no song.
   let keptFor = null;
@@ -89,7 +87,7 @@ export function songAddress({ editor, onLinkOpened, notice, state, copyButton })
     clearTimeout(timer);
     timer = 0;
     const id = ++writes;
-    const link = await songFromHash(location.hash);
+    const link = await songFromHash(location.hash, songByteLimit);
     if (id !== writes) return;
     if (link === null) {
       keptFor = null;
@@ -121,7 +119,7 @@ export function songAddress({ editor, onLinkOpened, notice, state, copyButton })
     // The song for the editor as the page opens: the address's, or
     // `fallback` when it holds none the page can read.
     async start(fallback) {
-      const link = await songFromHash(location.hash);
+      const link = await songFromHash(location.hash, songByteLimit);
       if (link?.fault) showFault(link.fault);
       else if (link) show({ holds: true });
       const song = link?.song ?? fallback;

@@ -5,6 +5,8 @@
 import { songAddress } from './address.js';
 import { createChecker } from './checker.js';
 import { createEditor } from './editor.js';
+import { loadFacts } from './facts.js';
+import createVorlo from './vorlo-web.js';
 import { MixView } from './mix-view.js';
 import { PianoRoll } from './piano-roll.js';
 import { followPlayer } from './playhead.js';
@@ -17,6 +19,7 @@ import { followSound } from './sound-follower.js';
 import { SoundView } from './sound-view.js';
 
 const $ = (id) => document.getElementById(id);
+const facts = await loadFacts(createVorlo);
 
 const editor = createEditor($('editor'), {
   onRender: () => sound.render(),
@@ -30,10 +33,13 @@ const editor = createEditor($('editor'), {
 });
 
 const roll = new PianoRoll($('roll-scroller'), {
+  notes: facts.notes,
+  rest: facts.rest,
   onEdit: (edit) => views.editFromRoll(edit),
   onCursor: (text) => { $('roll-cursor').textContent = text; },
 });
 const mix = new MixView($('mix-scroller'), {
+  sampleRate: facts.sampleRate,
   onZoom: (zoom) => { $('zoom-level').textContent = zoom === 1 ? 'whole song' : `${zoom}×`; },
   onSeek: (seconds) => { $('player').currentTime = seconds; },
 });
@@ -41,7 +47,7 @@ $('zoom-in').addEventListener('click', () => mix.setZoom(mix.zoom * 2));
 $('zoom-out').addEventListener('click', () => mix.setZoom(mix.zoom / 2));
 
 const views = new SongViews({
-  editor, roll, mix,
+  editor, roll, mix, facts,
   elements: {
     legend: $('track-legend'), toneBeatInput: $('tone-beat'), tones: $('tones'),
     diagnosticList: $('diagnostics'), count: $('checker-count'), status: $('status'),
@@ -50,6 +56,7 @@ const views = new SongViews({
 
 const address = songAddress({
   editor, notice: $('link-notice'), state: $('link-state'), copyButton: $('copy-link'),
+  songByteLimit: facts.songByteLimit,
   // A link put into the address of the open page brings its song.
   onLinkOpened(song) {
     if (song !== editor.text()) setSong(song);
@@ -76,11 +83,12 @@ const soundView = new SoundView({
     notice: $('notice'), status: $('status'),
   },
   editor, mix,
+  sampleRate: facts.sampleRate,
   onFollow: () => roll.draw(),
 });
 const sound = followSound({
   renderer: createRenderer({ onResult: (result) => sound.shown(result), onFailure: (why) => sound.failed(why) }),
-  sound: soundView, editor, address,
+  sound: soundView, editor, address, sampleRate: facts.sampleRate,
 });
 
 followPlayer($('player'), (seconds) => views.showPlayhead(seconds));
@@ -94,7 +102,7 @@ $('render').addEventListener('click', () => sound.render());
 setUpShortcuts({ editor, render: () => sound.render() });
 window.addEventListener('resize', () => views.layout());
 setUpPresentation($('presentation'), () => views.layout());
-setUpHelp($('help-toggle'), $('help'), $('help-close'));
+setUpHelp($('help-toggle'), $('help'), $('help-close'), facts.waves);
 
 async function start() {
   const examplesMenu = $('examples');

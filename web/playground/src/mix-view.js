@@ -4,14 +4,14 @@
 // channel is drawn as a line through its samples, so the shapes of the
 // waveforms show. A playhead marks where the sound is; a click moves the
 // player there.
-import { sampleRate } from './limits.js';
 import { ScrollCanvas } from './scroll-canvas.js';
 import { theme } from './theme.js';
 
 export const maximumZoom = 2 ** 16;
 
 export class MixView {
-  constructor(scroller, { onZoom, onSeek }) {
+  constructor(scroller, { sampleRate, onZoom, onSeek }) {
+    this.sampleRate = sampleRate;
     this.view = new ScrollCanvas(scroller, () => this.draw());
     this.canvas = this.view.canvas;
     this.onZoom = onZoom;
@@ -24,7 +24,7 @@ export class MixView {
     this.canvas.addEventListener('click', (event) => {
       if (this.frames === 0) return;
       const frame = ((this.view.left + event.offsetX) / (this.view.width * this.zoom)) * this.frames;
-      onSeek(Math.max(0, frame) / sampleRate);
+      onSeek(Math.max(0, frame) / this.sampleRate);
     });
     this.canvas.addEventListener('wheel', (event) => {
       if (!event.ctrlKey) return;
@@ -57,7 +57,7 @@ export class MixView {
   // `seconds` into the song, or null when nothing plays.
   setPlayhead(seconds) {
     this.playhead = seconds;
-    if (seconds !== null) this.view.keepInView(this.xOfFrame(seconds * sampleRate) + this.view.left, 30);
+    if (seconds !== null) this.view.keepInView(this.xOfFrame(seconds * this.sampleRate) + this.view.left, 30);
     this.draw();
   }
 
@@ -79,7 +79,7 @@ export class MixView {
     if (this.playhead !== null) {
       const { playhead, lineWidth } = theme();
       context.fillStyle = playhead;
-      context.fillRect(this.xOfFrame(this.playhead * sampleRate) - 1, 0, 2 * lineWidth + 1, height);
+      context.fillRect(this.xOfFrame(this.playhead * this.sampleRate) - 1, 0, 2 * lineWidth + 1, height);
     }
   }
 

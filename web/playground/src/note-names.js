@@ -1,16 +1,30 @@
-// Names of the piano keys the roll shows, by MIDI number (C4 = 60, A4 =
-// 69), and the row of a pitch. The written names are the ones vorlo reads:
-// an upper-case letter, "#" for a sharp, one octave digit.
-const letters = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
+// The notes a pattern can name, lowest first, each with its name as the
+// page writes it and the pitch vorlo plays for it, as the renderer tells
+// them (see facts.js). Keys are numbered as on a MIDI keyboard: C0 is 12,
+// C4 (middle C) 60, A4 69.
+export class NoteTable {
+  // `keys`: [{ name, pitch }], a key a semitone above the one before.
+  constructor(keys) {
+    this.keys = keys;
+    this.lowestKey = 12;
+    this.highestKey = this.lowestKey + keys.length - 1;
+    this.middleC = this.lowestKey + keys.findIndex(({ name }) => name === 'C4');
+  }
 
-// The notes a pattern entry can name: C0 to B9.
-export const lowestKey = 12;
-export const highestKey = 131;
-export const middleC = 60;
+  keyName(key) { return this.keys[key - this.lowestKey].name; }
+  isBlackKey(key) { return this.keyName(key).includes('#'); }
+  pitchOf(key) { return this.keys[key - this.lowestKey].pitch; }
 
-export const keyName = (key) => letters[key % 12] + String(Math.floor(key / 12) - 1);
-export const isBlackKey = (key) => letters[key % 12].length === 2;
-
-// vorlo's note table is rounded to hundredths of a hertz, so its pitches
-// sit within a few cents of the tempered ones and round to their keys.
-export const keyOfPitch = (hz) => Math.round(12 * Math.log2(hz / 440) + 69);
+  // The key of a pitch vorlo plays: the one whose pitch is nearest.
+  keyOfPitch(hz) {
+    let low = 0;
+    let high = this.keys.length - 1;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (this.keys[middle].pitch < hz) low = middle + 1;
+      else high = middle;
+    }
+    if (low > 0 && hz / this.keys[low - 1].pitch < this.keys[low].pitch / hz) --low;
+    return this.lowestKey + low;
+  }
+}

@@ -29,12 +29,13 @@ export function setUpPresentation(button, onChange) {
   if (stored) apply(true);
 }
 
-export function setUpHelp(button, panel, close) {
+// `waves`: one period of each instrument's waveform, for its picture.
+export function setUpHelp(button, panel, close, waves) {
   const show = (open) => {
     panel.hidden = !open;
     button.setAttribute('aria-expanded', String(open));
     if (open) {
-      drawInstrumentPictures(panel.querySelectorAll('canvas[data-wave]'));
+      drawInstrumentPictures(panel.querySelectorAll('canvas[data-wave]'), waves);
       panel.focus();
     } else {
       button.focus();

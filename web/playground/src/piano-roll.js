@@ -3,7 +3,6 @@
 // its colour. A click (or Enter on the keyboard cursor) asks for an edit of
 // one pattern entry; the page makes it in the text.
 import { entryIndexAt } from './song-model.js';
-import { highestKey, isBlackKey, keyName, keyOfPitch, lowestKey, middleC } from './note-names.js';
 import { ScrollCanvas } from './scroll-canvas.js';
 import { theme, trackColour } from './theme.js';
 
@@ -11,8 +10,9 @@ const minimumKeys = 18;
 
 // The keys the roll shows: the range before, widened to take in `keys`
 // (with a key to spare above and below) and never narrowed, so a note that
-// moves within it leaves every other note where it was.
-export function widenRange(range, keys) {
+// moves within it leaves every other note where it was; `notes` is the
+// NoteTable.
+export function widenRange(range, keys, { lowestKey, highestKey, middleC }) {
   let low = range ? range.low : Infinity;
   let high = range ? range.high : -Infinity;
   for (const key of keys) {
@@ -29,30 +29,33 @@ export function widenRange(range, keys) {
 }
 
 // The key of each note the song plays, track by track, as drawn.
-function* soundingNotes(model) {
+function* soundingNotes(model, notes) {
   for (let t = 0; t < model.tracks.length; ++t) {
     const track = model.tracks[t];
     // Entries past the song's last beat never sound.
     const last = Math.min(model.beats, track.entries.length);
     for (let index = 0; index < last; ++index) {
       const entry = track.entries[index];
-      if (entry.pitch !== null) yield { t, index, entry, key: keyOfPitch(entry.pitch) };
+      if (entry.pitch !== null) yield { t, index, entry, key: notes.keyOfPitch(entry.pitch) };
     }
   }
 }
 
 export class PianoRoll {
-  constructor(scroller, { onEdit, onCursor }) {
+  // `notes`: the NoteTable; `rest`: how a rest is written.
+  constructor(scroller, { notes, rest, onEdit, onCursor }) {
+    this.notes = notes;
+    this.rest = rest;
     this.view = new ScrollCanvas(scroller, () => this.draw());
     this.canvas = this.view.canvas;
     this.onEdit = onEdit;
     this.onCursor = onCursor;
     this.model = { beats: 0, tracks: [] };
-    this.range = widenRange(null, []);
+    this.range = widenRange(null, [], notes);
     this.chosen = 0;
     this.playhead = null;
     this.stale = false;
-    this.cursor = { beat: 0, key: middleC };
+    this.cursor = { beat: 0, key: notes.middleC };
     this.canvas.addEventListener('click', (event) => this.click(event));
     this.canvas.addEventListener('keydown', (event) => this.key(event));
     this.canvas.addEventListener('focus', () => this.draw());
@@ -63,8 +66,8 @@ export class PianoRoll {
   // widens it.
   setModel(model, { newSong = false } = {}) {
     this.model = model;
-    const keys = [...soundingNotes(model)].map(({ key }) => key);
-    this.range = widenRange(newSong ? null : this.range, keys);
+    const keys = [...soundingNotes(model, this.notes)].map(({ key }) => key);
+    this.range = widenRange(newSong ? null : this.range, keys, this.notes);
     this.chosen = Math.min(this.chosen, Math.max(0, model.tracks.length - 1));
     this.cursor.beat = Math.min(this.cursor.beat, Math.max(0, model.beats - 1));
     this.cursor.key = Math.min(this.range.high, Math.max(this.range.low, this.cursor.key));
@@ -110,7 +113,7 @@ export class PianoRoll {
     this.geometry = { row, beat: beatWidth, keyboard, header };
     // Where the cells are: the key range, and the keyboard's width, the
     // header's height, a row's height and a beat's width in CSS pixels.
-    this.canvas.dataset.keys = `${keyName(this.range.low)}-${keyName(this.range.high)}`;
+    this.canvas.dataset.keys = `${this.notes.keyName(this.range.low)}-${this.notes.keyName(this.range.high)}`;
     this.canvas.dataset.grid = [keyboard, header, row, beatWidth].join(' ');
     this.canvas.style.height = `${header + rows * row}px`;
     this.view.setContentWidth(keyboard + this.model.beats * beatWidth);
@@ -141,18 +144,19 @@ export class PianoRoll {
   // chosen track's first), an empty cell gets the chosen track's note.
   editFor({ beat, key }) {
     if (this.stale) return null;
+    const { notes } = this;
     const tracks = this.model.tracks;
     const order = [this.chosen, ...tracks.keys()].filter((t, i, all) => t < tracks.length && all.indexOf(t) === i);
     for (const t of order) {
       const index = entryIndexAt(tracks[t], beat);
       const entry = tracks[t].entries[index];
-      if (entry && entry.pitch !== null && keyOfPitch(entry.pitch) === key) return { track: t, index, text: '.', key };
+      if (entry && entry.pitch !== null && notes.keyOfPitch(entry.pitch) === key) return { track: t, index, text: this.rest, key };
     }
     const track = tracks[this.chosen];
     if (!track) return null;
     // Past the end of a pattern that plays once the index is -1: no entry
     // to change.
-    return { track: this.chosen, index: entryIndexAt(track, beat), text: keyName(key), key };
+    return { track: this.chosen, index: entryIndexAt(track, beat), text: notes.keyName(key), key };
   }
 
   click(event) {
@@ -194,11 +198,12 @@ export class PianoRoll {
 
   describeCursor() {
     const { beat, key } = this.cursor;
+    const { notes } = this;
     const playing = this.model.tracks.flatMap((track) => {
       const entry = track.entries[entryIndexAt(track, beat)];
-      return entry && entry.pitch !== null && keyOfPitch(entry.pitch) === key ? [track.name || 'a track'] : [];
+      return entry && entry.pitch !== null && notes.keyOfPitch(entry.pitch) === key ? [track.name || 'a track'] : [];
     });
-    const where = `Bar ${Math.floor(beat / 4) + 1}, beat ${(beat % 4) + 1}, ${keyName(key)}`;
+    const where = `Bar ${Math.floor(beat / 4) + 1}, beat ${(beat % 4) + 1}, ${notes.keyName(key)}`;
     if (this.stale) {
       this.onCursor(`${where}: the song does not load as it is now; the roll shows it as it last loaded`);
       return;
@@ -209,6 +214,7 @@ export class PianoRoll {
   draw() {
     if (!this.geometry) return;
     const colours = theme();
+    const { notes } = this;
     const context = this.view.context();
     const { keyboard, header, row, beat: beatWidth } = this.geometry;
     const { low, high } = this.range;
@@ -223,7 +229,7 @@ export class PianoRoll {
     // Rows: black keys shaded, each C with a line under it, middle C tinted.
     for (let key = low; key <= high; ++key) {
       const y = this.yOfKey(key);
-      context.fillStyle = key === middleC ? colours.middleC : isBlackKey(key) ? colours.blackRow : colours.whiteRow;
+      context.fillStyle = key === notes.middleC ? colours.middleC : notes.isBlackKey(key) ? colours.blackRow : colours.whiteRow;
       context.fillRect(keyboard, y, width - keyboard, row);
       if (key % 12 === 0) {
         context.fillStyle = colours.barLine;
@@ -267,7 +273,7 @@ export class PianoRoll {
       for (let beat = firstBeat; beat < lastBeat; ++beat) {
         const entry = track.entries[entryIndexAt(track, beat)];
         if (!entry || entry.pitch === null) continue;
-        const key = keyOfPitch(entry.pitch);
+        const key = notes.keyOfPitch(entry.pitch);
         if (key < low || key > high) continue;
         const x = xOf(beat) + 1;
         const y = this.yOfKey(key) + 1;
@@ -323,13 +329,14 @@ export class PianoRoll {
 
   drawKeyboard(context, colours, header, row) {
     const { keyboard } = this.geometry;
+    const { notes } = this;
     context.fillStyle = colours.background;
     context.fillRect(0, 0, keyboard, header);
     context.textAlign = 'right';
     context.textBaseline = 'middle';
     for (let key = this.range.low; key <= this.range.high; ++key) {
       const y = this.yOfKey(key);
-      const black = isBlackKey(key);
+      const black = notes.isBlackKey(key);
       context.fillStyle = black ? colours.keyBlack : colours.keyWhite;
       context.fillRect(0, y, keyboard, row);
       context.fillStyle = colours.grid;
@@ -338,13 +345,13 @@ export class PianoRoll {
       // Where only the Cs are named, their names may reach into the rows beside.
       context.font = `${isC ? 'bold ' : ''}${Math.max(isC ? 12 : 9, Math.round(row * 0.8))}px ${colours.font}`;
       context.fillStyle = black ? colours.keyWhite : colours.keyBlack;
-      if (key === middleC) {
+      if (key === notes.middleC) {
         context.fillStyle = colours.playhead;
         context.fillRect(0, y, 4, row);
         context.fillStyle = colours.keyBlack;
       }
       // Rows too low for every name: the Cs alone, which mark the octaves.
-      if (row >= 11 || isC) context.fillText(keyName(key), keyboard - 4, y + row / 2 + 0.5);
+      if (row >= 11 || isC) context.fillText(notes.keyName(key), keyboard - 4, y + row / 2 + 0.5);
     }
     context.fillStyle = colours.barLine;
     context.fillRect(keyboard - 1, 0, 1, header + (this.range.high - this.range.low + 1) * row);

@@ -1,7 +1,5 @@
 // The song kept in the page's address: "#song=" and the song's UTF-8 text,
 // deflated and in URL-safe base64, so a link shares it.
-import { songByteLimit } from './limits.js';
-
 const key = 'song=';
 
 // Chromium opens no address longer than this many characters.
@@ -58,8 +56,8 @@ export async function songToHash(song) {
 // What `hash` holds: null when it is no song link, else { song } or, for a
 // link that cannot be read, { fault } with 'damaged' (not base64, not
 // deflate, cut short or not UTF-8) or 'too large' (more than `limit` bytes,
-// by default the most vorlo loads).
-export async function songFromHash(hash, limit = songByteLimit) {
+// the most vorlo loads).
+export async function songFromHash(hash, limit) {
   if (!hash.startsWith('#' + key)) return null;
   let packed;
   try {

@@ -114,6 +114,7 @@ export function modelFromReport(file, text, offsetOf) {
       name: track.name,
       instrument: track.instrument,
       loop: track.loop,
+      waveform: track.waveform,
       silent: track.waveform === null,
       entries: track.pattern.map(({ text: entryText, pitch, span }) => ({
         text: entryText,

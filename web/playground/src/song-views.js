@@ -8,9 +8,11 @@ import { trackColour } from './theme.js';
 import { drawTones } from './tone-view.js';
 
 export class SongViews {
-  // `elements`: legend, toneBeatInput, tones, diagnosticList, count, status.
-  constructor({ editor, roll, mix, elements }) {
+  // `elements`: legend, toneBeatInput, tones, diagnosticList, count, status;
+  // `facts`: the renderer's (see facts.js).
+  constructor({ editor, roll, mix, facts, elements }) {
     Object.assign(this, elements);
+    this.facts = facts;
     this.editor = editor;
     this.roll = roll;
     this.mix = mix;
@@ -72,8 +74,7 @@ export class SongViews {
     }
     this.editor.replace(entry.from, entry.to, text);
     entry.text = text;
-    // Drawn at its key until the checker's answer brings vorlo's own pitch.
-    entry.pitch = text === '.' ? null : 440 * 2 ** ((key - 69) / 12);
+    entry.pitch = text === this.facts.rest ? null : this.facts.notes.pitchOf(key);
     entry.fallback = false;
     this.roll.setModel(this.model);
   }
@@ -103,7 +104,7 @@ export class SongViews {
     this.toneBeat = Math.max(0, Math.min(beat, this.model.beats - 1));
     this.toneBeatInput.max = String(Math.max(1, this.model.beats));
     if (document.activeElement !== this.toneBeatInput) this.toneBeatInput.value = String(this.toneBeat + 1);
-    drawTones(this.tones, this.model, this.toneBeat);
+    drawTones(this.tones, this.model, this.toneBeat, this.facts.waves);
   }
 
   // The playhead at `seconds` into the sound, or null for none: on the roll

@@ -2,8 +2,6 @@
 // again whenever the checker has read a change, so what plays is what the
 // editor holds; a larger one only when asked (Render), its old sound
 // marked out of date meanwhile.
-import { sampleRate } from './limits.js';
-
 // How much a render has to do: each track's notes over every frame, and the
 // mix, its WAV file and the player's decoding over every frame once more.
 export const renderWork = (model) => model.frames * (model.tracks.length + 1);
@@ -12,11 +10,11 @@ export const renderWork = (model) => model.frames * (model.tracks.length + 1);
 // The WebAssembly render of such a song takes about half a second on a
 // desktop (docs/performance.md), short enough to follow a pause in typing;
 // a larger one would keep the worker busy past the next keystrokes.
-export const liveWorkLimit = (16 + 1) * 2 * 60 * sampleRate;
+export const liveWorkLimit = (sampleRate) => (16 + 1) * 2 * 60 * sampleRate;
 
 // `renderer`: render(song); `sound`: the SoundView; `address` is flushed on
 // each render, so the link of what was rendered is in the address.
-export function followSound({ renderer, sound, editor, address }) {
+export function followSound({ renderer, sound, editor, address, sampleRate }) {
   let requested = null;
   const waiting = [];
   const settle = () => {
@@ -37,7 +35,7 @@ export function followSound({ renderer, sound, editor, address }) {
     changed: (text) => sound.follow(text),
     // The checker's model of `text`, which the editor holds now.
     checked(text, model) {
-      if (text !== requested && renderWork(model) <= liveWorkLimit) render();
+      if (text !== requested && renderWork(model) <= liveWorkLimit(sampleRate)) render();
     },
     shown(result) {
       sound.show(result);

@@ -3,18 +3,17 @@
 // page cannot render, the status and the mix. A sound of an earlier text
 // than the editor's is marked out of date (the page's `data-sound`), so
 // nothing passes it off as the song on screen.
-import { frameLimit, sampleRate } from './limits.js';
+import { frameLimit } from './limits.js';
 import { logLines } from './log.js';
 import { wavSamples } from './wav.js';
-
-const minutes = (frames) => (frames / sampleRate / 60).toFixed(1);
 
 export class SoundView {
   // `elements`: player, download, log, faults, notice, status.
   // `onFollow(state)` is told when the sound becomes current, out of date
   // or none.
-  constructor({ elements, editor, mix, onFollow }) {
+  constructor({ elements, editor, mix, sampleRate, onFollow }) {
     Object.assign(this, elements);
+    this.sampleRate = sampleRate;
     this.editor = editor;
     this.mix = mix;
     this.onFollow = onFollow;
@@ -93,6 +92,7 @@ export class SoundView {
       this.status.textContent = 'Failed';
     } else if (result.refused) {
       const { frames } = result.checked.song;
+      const minutes = (count) => (count / this.sampleRate / 60).toFixed(1);
       this.showNotice(
         `This song is ${minutes(frames)} minutes long ` +
           `(${frames.toLocaleString('en')} frames), more than the browser's memory ` +

@@ -1,37 +1,30 @@
 // The shape of each track's tone at one beat: a few cycles of its
-// waveform, drawn from the same formulas the renderer uses (before the
-// fades), over one time window for every track, so a higher note shows more
-// cycles in it.
+// waveform, drawn from one period of it as the renderer makes it (before
+// the fades; see facts.js), over one time window for every track, so a
+// higher note shows more cycles in it.
 import { entryIndexAt } from './song-model.js';
 import { theme, trackColour } from './theme.js';
 
-// The raw waveform, from -1 to 1, `periods` after the note's start.
-export function waveValue(wave, periods) {
-  const s = 2 * (periods - Math.floor(periods + 0.5));
-  switch (wave) {
-    case 'sine': return Math.sin(2 * Math.PI * periods);
-    case 'square': return Math.sin(2 * Math.PI * periods) > 0 ? 1 : -1;
-    case 'saw': return s;
-    case 'triangle': return 2 * Math.abs(s) - 1;
-    default: return 0;
-  }
-}
+// The raw waveform, from -1 to 1, `periods` after the note's start, from
+// one period of it (`period`, its samples).
+const waveValue = (period, periods) => period[Math.floor((periods - Math.floor(periods)) * period.length)];
 
-// Draws `cycles` periods of `wave` into the box, as a line.
-export function drawWave(context, wave, { x, y, width, height }, cycles) {
+// Draws `cycles` periods of the waveform into the box, as a line.
+export function drawWave(context, period, { x, y, width, height }, cycles) {
   const steps = Math.max(2, Math.round(width * 2));
   context.beginPath();
   for (let i = 0; i <= steps; ++i) {
     const px = x + (i / steps) * width;
-    const py = y + height / 2 - (waveValue(wave, (i / steps) * cycles) * (height - 4)) / 2;
+    const py = y + height / 2 - (waveValue(period, (i / steps) * cycles) * (height - 4)) / 2;
     if (i === 0) context.moveTo(px, py);
     else context.lineTo(px, py);
   }
   context.stroke();
 }
 
-// The help's pictures: two cycles of each instrument.
-export function drawInstrumentPictures(canvases) {
+// The help's pictures: two cycles of each instrument; `waves` holds one
+// period of each, by instrument name.
+export function drawInstrumentPictures(canvases, waves) {
   for (const canvas of canvases) {
     const ratio = window.devicePixelRatio || 1;
     canvas.width = Math.round(canvas.clientWidth * ratio);
@@ -41,11 +34,11 @@ export function drawInstrumentPictures(canvases) {
     const colours = theme();
     context.strokeStyle = colours.text;
     context.lineWidth = 2 * colours.lineWidth;
-    drawWave(context, canvas.dataset.wave, { x: 2, y: 2, width: canvas.clientWidth - 4, height: canvas.clientHeight - 4 }, 2);
+    drawWave(context, waves.get(canvas.dataset.wave), { x: 2, y: 2, width: canvas.clientWidth - 4, height: canvas.clientHeight - 4 }, 2);
   }
 }
 
-export function drawTones(canvas, model, beat) {
+export function drawTones(canvas, model, beat, waves) {
   const colours = theme();
   const row = Math.round(Math.max(40, colours.fontSize * 3));
   canvas.style.height = `${Math.max(1, model.tracks.length) * row}px`;
@@ -89,7 +82,7 @@ export function drawTones(canvas, model, beat) {
     if (!sounds) return;
     context.strokeStyle = trackColour(t);
     context.lineWidth = 2 * colours.lineWidth;
-    drawWave(context, track.instrument, { x: labelWidth, y: y + 3, width: width - labelWidth - 4, height: row - 6 },
+    drawWave(context, waves.get(track.waveform), { x: labelWidth, y: y + 3, width: width - labelWidth - 4, height: row - 6 },
       span * entry.pitch);
   });
   canvas.setAttribute('aria-label', `Tones at beat ${beat + 1}: ${described.join('; ') || 'no tracks'}`);

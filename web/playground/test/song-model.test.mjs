@@ -7,7 +7,7 @@ import { ChangeSet, Text } from '@codemirror/state';
 import { entriesOf, mapSpans, modelFromReport, scalarEnd } from '../src/song-model.js';
 import { placeOffsets } from '../src/text-places.js';
 import { widenRange } from '../src/piano-roll.js';
-import { keyName } from '../src/note-names.js';
+import { facts } from './facts.js';
 
 describe('scalarEnd', () => {
   const cases = [
@@ -112,19 +112,20 @@ describe('modelFromReport', () => {
 });
 
 describe('widenRange', () => {
-  const names = (range) => `${keyName(range.low)}-${keyName(range.high)}`;
-  const start = widenRange(null, [60, 64, 67, 72]);
+  const { notes } = facts;
+  const names = (range) => `${notes.keyName(range.low)}-${notes.keyName(range.high)}`;
+  const start = widenRange(null, [60, 64, 67, 72], notes);
 
   test('a new song takes its notes with a key to spare, at least an octave and a half', () => {
     assert.equal(names(start), 'A3-D#5');
-    assert.equal(names(widenRange(null, [40, 90])), 'D#2-G6');
+    assert.equal(names(widenRange(null, [40, 90], notes)), 'D#2-G6');
   });
   test('notes moving within the range leave it as it was', () => {
-    assert.deepEqual(widenRange(start, [62, 65, 69]), start);
-    assert.deepEqual(widenRange(start, []), start);
+    assert.deepEqual(widenRange(start, [62, 65, 69], notes), start);
+    assert.deepEqual(widenRange(start, [], notes), start);
   });
   test('a note outside widens that side only, never past the notes a pattern can name', () => {
-    assert.equal(names(widenRange(start, [60, 96])), 'A3-C#7');
-    assert.equal(names(widenRange(start, [12, 131])), 'C0-B9');
+    assert.equal(names(widenRange(start, [60, 96], notes)), 'A3-C#7');
+    assert.equal(names(widenRange(start, [12, 131], notes)), 'C0-B9');
   });
 });
