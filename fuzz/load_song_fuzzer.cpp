@@ -56,9 +56,7 @@ void CheckMarks(const vorlo::schema::Song& song, const vorlo::config::SongMarks&
 
 // The checker reads files: the bytes go through a path as they would.
 void CheckJsonParses(const vorlo::check::SongReport& check) {
-  vorlo::check::JsonReport report;
-  report.Add("song.yaml", check);
-  const auto parsed = nlohmann::json::parse(report.Text(), nullptr, false);
+  const auto parsed = nlohmann::json::parse(vorlo::check::JsonReportOf("song.yaml", check), nullptr, false);
   if (parsed.is_discarded() || !parsed["files"].is_array() || parsed["files"].size() != 1) std::abort();
 }
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
+#include <optional>
 #include <ostream>
 
 #include "lib/check/json_report.h"
 #include "lib/check/song_check.h"
 #include "lib/platform/descriptor_output.h"
+#include "lib/platform/error.h"
 #include "lib/platform/flag_set.h"
 #include "lib/platform/format.h"
 
@@ -47,22 +50,57 @@ struct Writer {
   uint32_t line;
 };
 
+struct Options {
+  bool strict;
+  bool json;
+};
+
 // Songs given together are often rendered together, into one directory: a
 // later one that writes the same file replaces the earlier one's. The
 // warning takes its place by line among the song's warnings.
-void WarnOfSameFile(const SongReport& report, std::map<std::string, Writer>& writers,
-                    std::vector<Diagnostic>& diagnostics, const std::string& path) {
+void WarnOfSameFile(SongReport& report, std::map<std::string, Writer>& writers, const std::string& path) {
   if (!report.outputFile) return;
-  const auto [first, isNew] = writers.try_emplace(*report.outputFile, Writer{path, report.nameLine});
+  const auto [first, isNew] = writers.try_emplace(*report.outputFile, Writer{path, report.namePlace.line});
   if (isNew) return;
   const Writer& other = first->second;
-  Diagnostic warning = Diagnostic::Warning(report.nameLine, "writes the same file as " + platform::Escape(other.path) +
+  Diagnostic warning = Diagnostic::Warning(report.namePlace, "writes the same file as " + platform::Escape(other.path) +
                                                                  (other.line != 0 ? ":" + std::to_string(other.line) : "") +
                                                                  " (" + *report.outputFile + ")");
+  std::vector<Diagnostic>& diagnostics = report.diagnostics;
   const auto later = std::find_if(diagnostics.begin(), diagnostics.end(), [&](const Diagnostic& d) {
-    return d.line > warning.line;
+    return d.line() > warning.line();
   });
   diagnostics.insert(later, std::move(warning));
+}
+
+void WriteText(std::ostream& out, const std::string& path, const std::vector<Diagnostic>& diagnostics) {
+  for (const Diagnostic& diagnostic : diagnostics) {
+    out << FormatDiagnostic(path, diagnostic) << '\n';
+    for (const Diagnostic& note : diagnostic.notes) out << FormatDiagnostic(path, note) << '\n';
+  }
+}
+
+// Checks the files in turn and reports each as soon as it is checked, so
+// the report of one file at most is held. Returns whether a file fails.
+// Once a write fails the report is lost, so the files left are not checked.
+bool CheckFiles(const std::vector<std::string>& paths, const Options& options, std::ostream& out) {
+  bool failed = false;
+  std::map<std::string, Writer> writers;
+  std::optional<JsonReport> json;
+  if (options.json) json.emplace(out);
+  for (const std::string& path : paths) {
+    SongReport report = CheckSong(path, options.json ? config::MarkDetail::Spans : config::MarkDetail::Lines);
+    WarnOfSameFile(report, writers, path);
+    failed = failed || (options.strict ? !report.diagnostics.empty() : HasErrors(report.diagnostics));
+    if (json) {
+      json->Add(path, report);
+    } else {
+      WriteText(out, path, report.diagnostics);
+    }
+    if (!out) break;
+  }
+  if (json) json->End();
+  return failed;
 }
 
 // RunCheck on buffered streams.
@@ -93,23 +131,16 @@ int Check(const std::vector<std::string>& argv, std::ostream& out, std::ostream&
     return 2;
   }
 
-  const bool strict = flags.Bool("strict");
   bool failed = false;
-  std::map<std::string, Writer> writers;
-  JsonReport json;
-  // Once a write fails the report is lost, so the files left are not checked.
-  for (const std::string& path : flags.Args()) {
-    SongReport report = CheckSong(path);
-    WarnOfSameFile(report, writers, report.diagnostics, path);
-    failed = failed || (strict ? !report.diagnostics.empty() : HasErrors(report.diagnostics));
-    if (format == "json") {
-      json.Add(path, report);
-      continue;
-    }
-    for (const Diagnostic& diagnostic : report.diagnostics) out << FormatDiagnostic(path, diagnostic) << '\n';
-    if (!out) break;
+  try {
+    failed = CheckFiles(flags.Args(), {flags.Bool("strict"), format == "json"}, out);
+  } catch (const std::bad_alloc&) {
+    // A song's own check turns this into its error; what is left is the
+    // report around it, which is cut short here.
+    out.flush();
+    err << program << ": " << kNotEnoughMemory << '\n';
+    return 1;
   }
-  if (format == "json") out << json.Text();
   return Written(out, err, program, failed ? 1 : 0);
 }
 

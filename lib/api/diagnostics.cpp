@@ -12,6 +12,18 @@ using vorlo::check::Diagnostic;
 
 namespace {
 
+// The diagnostics in one list, each followed by its notes, as vorlo-check
+// prints them.
+std::vector<Diagnostic> Flattened(std::vector<Diagnostic> nested) {
+  std::vector<Diagnostic> flat;
+  for (Diagnostic& diagnostic : nested) {
+    std::vector<Diagnostic> notes = std::move(diagnostic.notes);
+    flat.push_back(std::move(diagnostic));
+    for (Diagnostic& note : notes) flat.push_back(std::move(note));
+  }
+  return flat;
+}
+
 // The errors alone, each with the notes that follow it.
 std::vector<Diagnostic> ErrorsAndTheirNotes(std::vector<Diagnostic> all) {
   std::vector<Diagnostic> kept;
@@ -47,7 +59,7 @@ vorlo_status vorlo_song_diagnostics(const vorlo_song* song, unsigned flags, vorl
     const vorlo::config::MarkedSong marked = song->unread ? vorlo::config::UnreadSong(*song->unread, song->name)
                                                           : vorlo::config::LoadMarkedSongText(song->text);
     auto made = std::make_unique<vorlo_diagnostics>();
-    made->list = vorlo::check::DiagnosticsOf(marked);
+    made->list = Flattened(vorlo::check::DiagnosticsOf(marked));
     if ((flags & VORLO_DIAGNOSTICS_WARNINGS) == 0) made->list = ErrorsAndTheirNotes(std::move(made->list));
     made->formatted.reserve(made->list.size());
     for (const Diagnostic& diagnostic : made->list) {
@@ -64,10 +76,10 @@ vorlo_status vorlo_diagnostics_get(const vorlo_diagnostics* list, size_t index, 
   if (list == nullptr || diagnostic == nullptr || index >= list->list.size()) return VORLO_ERROR_ARGUMENT;
   const Diagnostic& found = list->list[index];
   *diagnostic = vorlo_diagnostic{SeverityOf(found.severity),
-                                 found.line,
-                                 found.column,
+                                 found.span.line,
+                                 found.span.column,
                                  found.text.c_str(),
-                                 found.suggestion ? found.suggestion->c_str() : nullptr,
+                                 found.fix ? found.fix->text.c_str() : nullptr,
                                  list->formatted[index].c_str()};
   return VORLO_OK;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <sstream>
 
 #include "lib/audio/generator.h"
 #include "lib/audio/oscillator.h"
@@ -11,19 +12,71 @@
 namespace vorlo::check {
 namespace {
 
-using json = nlohmann::ordered_json;
+using Layout = JsonWriter::Layout;
 
 // A line or column from 1, or null for 0 (not known).
-json Place(uint32_t value) { return value == 0 ? json(nullptr) : json(value); }
+void Place(JsonWriter& json, uint32_t value) {
+  if (value == 0) {
+    json.Null();
+  } else {
+    json.Integer(value);
+  }
+}
 
-json DiagnosticJson(const Diagnostic& diagnostic) {
-  return {
-      {"severity", SeverityWord(diagnostic.severity)},
-      {"line", Place(diagnostic.line)},
-      {"column", Place(diagnostic.column)},
-      {"text", diagnostic.text},
-      {"suggestion", diagnostic.suggestion ? json(*diagnostic.suggestion) : json(nullptr)},
-  };
+bool IsWhole(const config::TextSpan& span) { return span.line != 0 && span.column != 0 && span.endLine != 0; }
+
+// A span, or null where its end is not known.
+void Span(JsonWriter& json, const config::TextSpan& span) {
+  if (!IsWhole(span)) {
+    json.Null();
+    return;
+  }
+  json.BeginObject(Layout::Inline);
+  json.Key("line");
+  json.Integer(span.line);
+  json.Key("column");
+  json.Integer(span.column);
+  json.Key("endLine");
+  json.Integer(span.endLine);
+  json.Key("endColumn");
+  json.Integer(span.endColumn);
+  json.EndObject();
+}
+
+void DiagnosticJson(JsonWriter& json, const Diagnostic& diagnostic) {
+  json.BeginObject();
+  json.Key("severity");
+  json.String(SeverityWord(diagnostic.severity));
+  json.Key("line");
+  Place(json, diagnostic.span.line);
+  json.Key("column");
+  Place(json, diagnostic.span.column);
+  json.Key("span");
+  Span(json, diagnostic.span);
+  json.Key("text");
+  json.String(diagnostic.text);
+  json.Key("suggestion");
+  if (diagnostic.fix) {
+    json.String(diagnostic.fix->text);
+  } else {
+    json.Null();
+  }
+  json.Key("fix");
+  if (diagnostic.fix && IsWhole(diagnostic.fix->span)) {
+    json.BeginObject(Layout::Inline);
+    json.Key("span");
+    Span(json, diagnostic.fix->span);
+    json.Key("text");
+    json.String(diagnostic.fix->text);
+    json.EndObject();
+  } else {
+    json.Null();
+  }
+  json.Key("notes");
+  json.BeginArray();
+  for (const Diagnostic& note : diagnostic.notes) DiagnosticJson(json, note);
+  json.EndArray();
+  json.EndObject();
 }
 
 // The mix's length in frames as the renderer makes it; none for a song it
@@ -41,66 +94,109 @@ std::optional<int64_t> FramesOf(const schema::Song& song) {
   return audio::FrameCount(song.CalculateTotalLength(), samplesPerBeat);
 }
 
-json SpanJson(const config::TextSpan& span) {
-  if (span.line == 0) return nullptr;
-  return {{"line", span.line}, {"column", span.column}, {"endLine", span.endLine}, {"endColumn", span.endColumn}};
-}
-
-json TrackJson(const schema::Track& track, const config::TrackMarks* marks) {
-  json pattern = json::array();
+void TrackJson(JsonWriter& json, const schema::Track& track, const config::TrackMarks* marks) {
+  json.BeginObject();
+  json.Key("name");
+  json.String(track.Name);
+  json.Key("instrument");
+  json.String(track.Instrument);
+  json.Key("waveform");
+  const audio::Waveform waveform = audio::waveformNamed(track.Instrument);
+  if (waveform == audio::Waveform::none) {
+    json.Null();
+  } else {
+    json.String(audio::instrumentNames[static_cast<size_t>(waveform)]);
+  }
+  json.Key("loop");
+  json.Bool(track.Loop);
+  json.Key("pattern");
+  json.BeginArray();
   for (size_t beat = 0; beat < track.Pattern.size(); ++beat) {
     const std::string& entry = track.Pattern[beat];
-    const bool hasSpan = marks != nullptr && beat < marks->pattern.size();
-    pattern.push_back({
-        {"text", entry},
-        {"pitch", audio::isRest(entry) ? json(nullptr) : json(audio::noteToFreq(entry))},
-        {"span", hasSpan ? SpanJson(marks->pattern[beat]) : json(nullptr)},
-    });
+    const bool rest = audio::isRest(entry);
+    json.BeginObject(Layout::Inline);
+    json.Key("text");
+    json.String(entry);
+    json.Key("pitch");
+    if (rest) {
+      json.Null();
+    } else {
+      json.Number(audio::noteToFreq(entry));
+    }
+    json.Key("readable");
+    json.Bool(rest || audio::isReadableNote(entry));
+    json.Key("span");
+    Span(json, marks != nullptr ? marks->EntryAt(beat) : config::TextSpan{});
+    json.EndObject();
   }
-  const audio::Waveform waveform = audio::waveformNamed(track.Instrument);
-  return {
-      {"name", track.Name},
-      {"instrument", track.Instrument},
-      {"waveform", waveform == audio::Waveform::none
-                       ? json(nullptr)
-                       : json(audio::instrumentNames[static_cast<size_t>(waveform)])},
-      {"loop", track.Loop},
-      {"pattern", std::move(pattern)},
-  };
+  json.EndArray();
+  json.EndObject();
 }
 
-json SongJson(const schema::Song& song, const config::SongMarks& marks) {
+void SongJson(JsonWriter& json, const schema::Song& song, const config::SongMarks& marks) {
   const std::optional<int64_t> frames = FramesOf(song);
-  json tracks = json::array();
-  for (size_t i = 0; i < song.Tracks.size(); ++i) {
-    tracks.push_back(TrackJson(song.Tracks[i], i < marks.tracks.size() ? &marks.tracks[i] : nullptr));
+  json.BeginObject();
+  json.Key("name");
+  json.String(song.Name);
+  json.Key("tempo");
+  json.Integer(song.BPM);
+  json.Key("bars");
+  json.Integer(song.Length);
+  json.Key("beats");
+  json.Integer(song.CalculateTotalLength());
+  json.Key("frames");
+  if (frames) {
+    json.Integer(*frames);
+  } else {
+    json.Null();
   }
-  return {
-      {"name", song.Name},
-      {"tempo", song.BPM},
-      {"bars", song.Length},
-      {"beats", song.CalculateTotalLength()},
-      {"frames", frames ? json(*frames) : json(nullptr)},
-      {"tracks", std::move(tracks)},
-  };
+  json.Key("tracks");
+  json.BeginArray();
+  for (size_t i = 0; i < song.Tracks.size(); ++i) {
+    TrackJson(json, song.Tracks[i], i < marks.tracks.size() ? &marks.tracks[i] : nullptr);
+  }
+  json.EndArray();
+  json.EndObject();
 }
 
 }  // namespace
 
-void JsonReport::Add(std::string_view path, const SongReport& check) {
-  json diagnostics = json::array();
-  for (const Diagnostic& diagnostic : check.diagnostics) diagnostics.push_back(DiagnosticJson(diagnostic));
-  files_.push_back({
-      {"file", path},
-      {"diagnostics", std::move(diagnostics)},
-      {"song", check.loaded.song ? SongJson(*check.loaded.song, check.loaded.marks) : json(nullptr)},
-  });
+JsonReport::JsonReport(std::ostream& out) : json_(out) {
+  json_.BeginObject();
+  json_.Key("files");
+  json_.BeginArray();
 }
 
-std::string JsonReport::Text() const {
-  // Pure ASCII: what the song holds reaches the report as \u escapes, so no
-  // control character of its own (DEL, C1, a line separator) goes out raw.
-  return json{{"files", files_}}.dump(2, ' ', true, json::error_handler_t::replace) + "\n";
+void JsonReport::Add(std::string_view path, const SongReport& check) {
+  json_.BeginObject();
+  json_.Key("file");
+  json_.String(path);
+  json_.Key("diagnostics");
+  json_.BeginArray();
+  for (const Diagnostic& diagnostic : check.diagnostics) DiagnosticJson(json_, diagnostic);
+  json_.EndArray();
+  json_.Key("song");
+  if (check.loaded.song) {
+    SongJson(json_, *check.loaded.song, check.loaded.marks);
+  } else {
+    json_.Null();
+  }
+  json_.EndObject();
+}
+
+void JsonReport::End() {
+  json_.EndArray();
+  json_.EndObject();
+}
+
+std::string JsonReportOf(std::string_view path, const SongReport& check) {
+  std::ostringstream text;
+  {
+    JsonReport report(text);
+    report.Add(path, check);
+    report.End();
+  }
+  return text.str();
 }
 
 }  // namespace vorlo::check

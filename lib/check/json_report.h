@@ -1,27 +1,32 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
+#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "lib/check/json_writer.h"
 #include "lib/check/song_check.h"
 
 namespace vorlo::check {
 
-// The JSON document of `vorlo-check --format=json`: for each file checked,
-// its diagnostics and, when it loads, the song as vorlo renders it. Its shape
-// is given in docs/checking-songs.md.
+// The JSON document of `vorlo-check --format=json`, written to a stream as
+// each file is checked: for each file, its diagnostics and, when it loads,
+// the song as vorlo renders it. Its shape is given in docs/checking-songs.md.
 class JsonReport {
  public:
+  // Begins the document.
+  explicit JsonReport(std::ostream& out);
+
   void Add(std::string_view path, const SongReport& check);
 
-  // The whole document and a line break. Bytes that are not UTF-8 show as
-  // U+FFFD.
-  std::string Text() const;
+  // Ends the document, with a line break.
+  void End();
 
  private:
-  nlohmann::ordered_json files_ = nlohmann::ordered_json::array();
+  JsonWriter json_;
 };
+
+// The whole document of one file's report.
+std::string JsonReportOf(std::string_view path, const SongReport& check);
 
 }  // namespace vorlo::check

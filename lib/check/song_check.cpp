@@ -29,10 +29,19 @@ using platform::Quote;
 
 constexpr std::string_view kRestHint = "; write \".\" for a rest";
 
-// Where the entry at `index` is written, for marks that have one for each
-// entry; nowhere past their end.
-config::TextSpan SpanAt(const std::vector<config::TextSpan>& spans, size_t index) {
-  return index < spans.size() ? spans[index] : config::TextSpan{};
+using config::TextSpan;
+
+// Where a diagnostic about a key's value points: the value, where it is on
+// the key's line; else the key's line.
+TextSpan PlaceOf(const config::KeyMark& mark) {
+  return mark.value.line == mark.key.line ? mark.value : Diagnostic::AtLine(mark.key.line);
+}
+
+// The fix that writes `text` in place of `span`, where there is a text.
+template <typename Text>
+std::optional<Fix> FixOf(const TextSpan& span, const std::optional<Text>& text) {
+  if (!text) return std::nullopt;
+  return Fix{span, std::string(*text)};
 }
 
 std::string DidYouMean(std::string_view meant) { return "; did you mean " + Quote(meant) + "?"; }
@@ -57,15 +66,15 @@ struct LineAndTextHash {
 class AlikeEntries {
  public:
   struct Group {
-    LineAndText first;
-    uint32_t column = 0;  // of the first
+    std::string_view text;
+    TextSpan span;  // of the first
     uint64_t more = 0;
   };
 
-  void Add(uint32_t line, uint32_t column, std::string_view text) {
-    const auto [at, added] = index_.try_emplace({line, text}, groups_.size());
+  void Add(const TextSpan& span, std::string_view text) {
+    const auto [at, added] = index_.try_emplace({span.line, text}, groups_.size());
     if (added) {
-      groups_.push_back({{line, text}, column});
+      groups_.push_back({text, span});
     } else {
       ++groups_[at->second].more;
     }
@@ -95,7 +104,7 @@ class SongChecker {
     bool refused = false;
     if (loaded_) {
       audio::FindRefusals(song_, samplesPerBeat, [&](const audio::Refusal& refusal) {
-        found_.push_back(Diagnostic::Error(RefusalLine(refusal), refusal.text));
+        found_.push_back(Diagnostic::Error(RefusalPlace(refusal), refusal.text));
         refused = true;
         return true;
       });
@@ -114,34 +123,33 @@ class SongChecker {
     std::vector<Diagnostic> sorted(std::make_move_iterator(found_.begin()),
                                    std::make_move_iterator(found_.end()));
     std::stable_sort(sorted.begin() + static_cast<std::ptrdiff_t>(errors), sorted.end(),
-                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.line() < b.line(); });
     return sorted;
   }
 
  private:
   // A part reached through several aliases or merges is told of once: a
   // warning already given for its line is not kept again.
-  void Warn(uint32_t line, std::string text, uint32_t column = 0,
-            std::optional<std::string_view> suggestion = std::nullopt) {
-    if (warned_.contains({line, text})) return;
-    Diagnostic& kept = found_.emplace_back(Diagnostic::Warning(line, std::move(text), column));
-    if (suggestion) kept.suggestion = std::string(*suggestion);
-    warned_.insert({line, kept.text});
+  void Warn(const TextSpan& at, std::string text, std::optional<Fix> fix = std::nullopt) {
+    if (warned_.contains({at.line, text})) return;
+    Diagnostic& kept = found_.emplace_back(Diagnostic::Warning(at, std::move(text)));
+    kept.fix = std::move(fix);
+    warned_.insert({at.line, kept.text});
   }
 
-  uint32_t RefusalLine(const audio::Refusal& refusal) const {
-    const auto trackLine = [&](uint32_t TrackMarks::*field) -> uint32_t {
-      if (refusal.track >= marks_.tracks.size()) return 0;
+  TextSpan RefusalPlace(const audio::Refusal& refusal) const {
+    const auto trackPlace = [&](config::KeyMark TrackMarks::*field) -> TextSpan {
+      if (refusal.track >= marks_.tracks.size()) return {};
       const TrackMarks& track = marks_.tracks[refusal.track];
-      return track.*field != 0 ? track.*field : track.line;
+      return (track.*field).key.line != 0 ? PlaceOf(track.*field) : track.entry;
     };
     switch (refusal.subject) {
-      case audio::Refusal::Subject::Length: return marks_.length;
-      case audio::Refusal::Subject::Tempo: return marks_.bpm;
-      case audio::Refusal::Subject::Pan: return trackLine(&TrackMarks::pan);
-      case audio::Refusal::Subject::Volume: return trackLine(&TrackMarks::volume);
+      case audio::Refusal::Subject::Length: return PlaceOf(marks_.length);
+      case audio::Refusal::Subject::Tempo: return PlaceOf(marks_.bpm);
+      case audio::Refusal::Subject::Pan: return trackPlace(&TrackMarks::pan);
+      case audio::Refusal::Subject::Volume: return trackPlace(&TrackMarks::volume);
     }
-    return 0;
+    return {};
   }
 
   void UnknownKeys(const std::vector<config::UnknownKey>& keys, std::string_view where,
@@ -161,14 +169,14 @@ class SongChecker {
       } else if ((suggestion = NearMiss(key.text, own))) {
         text += DidYouMean(*suggestion);
       }
-      Warn(key.line, std::move(text), key.column, suggestion);
+      Warn(key.span, std::move(text), FixOf(key.span, suggestion));
     }
   }
 
   // Whether the song has frames; warns when it has none.
   bool FramesOrWarn(double samplesPerBeat) {
     if (audio::FrameCount(beats_, samplesPerBeat) > 0) return true;
-    Warn(marks_.length, "the song renders no frames (" + std::to_string(song_.Length) + " bars at " +
+    Warn(PlaceOf(marks_.length), "the song renders no frames (" + std::to_string(song_.Length) + " bars at " +
                             std::to_string(song_.BPM) + " BPM): its WAV file holds no sound");
     return false;
   }
@@ -177,14 +185,14 @@ class SongChecker {
     UnknownKeys(marks.unknownKeys, "a track", trackKeys_, songKeys_, "the song");
 
     if (audio::waveformNamed(track.Instrument) == audio::Waveform::none) {
-      if (marks.instrument == 0) {
-        Warn(marks.line, "the track has no instrument: it is silent");
+      if (marks.instrument.key.line == 0) {
+        Warn(marks.entry, "the track has no instrument: it is silent");
       } else if (loaded_ || !track.Instrument.empty()) {  // else a fault line tells of it
         std::string text = "instrument " + Quote(track.Instrument) +
                            " is not sine, square, saw or triangle: the track is silent";
         const auto meant = NearMiss(track.Instrument, audio::instrumentNames);
         if (meant) text += DidYouMean(*meant);
-        Warn(marks.instrument, std::move(text), 0, meant);
+        Warn(PlaceOf(marks.instrument), std::move(text), FixOf(marks.instrument.value, meant));
       }
     }
 
@@ -192,11 +200,10 @@ class SongChecker {
     for (size_t beat = 0; beat < track.Pattern.size(); ++beat) {
       const std::string& entry = track.Pattern[beat];
       if (audio::isRest(entry) || audio::isReadableNote(entry)) continue;
-      const config::TextSpan at = SpanAt(marks.pattern, beat);
-      unreadable.Add(at.line, at.column, entry);
+      unreadable.Add(marks.EntryAt(beat), entry);
     }
     for (const AlikeEntries::Group& group : unreadable.groups()) {
-      const std::string_view entry = group.first.text;
+      const std::string_view entry = group.text;
       std::string text = "pattern entry " + Quote(entry) + " is neither a rest nor a note: it plays " +
                          platform::FormatShortest(audio::noteToFreq(entry)) + " Hz" + MoreLikeIt(group.more);
       std::optional<std::string> meant = NoteSuggestion(entry);
@@ -206,35 +213,32 @@ class SongChecker {
         text += kRestHint;
         meant = std::string(audio::kRest);
       }
-      Warn(group.first.line, std::move(text), group.column, meant);
+      Warn(group.span, std::move(text), FixOf(group.span, meant));
     }
     AlikeEntries dropped;
     for (const config::DroppedEntry& entry : marks.dropped) {
-      dropped.Add(entry.line, entry.column, entry.bare ? "a bare \"-\" is not a rest" : "a null pattern entry is not a rest");
+      dropped.Add(entry.span, entry.bare ? "a bare \"-\" is not a rest" : "a null pattern entry is not a rest");
     }
     for (const AlikeEntries::Group& group : dropped.groups()) {
-      Warn(group.first.line,
-           std::string(group.first.text) + ": it is dropped and the notes after it move a beat earlier" +
-               MoreLikeIt(group.more) + std::string(kRestHint),
-           group.column);
+      Warn(group.span,
+           std::string(group.text) + ": it is dropped and the notes after it move a beat earlier" +
+               MoreLikeIt(group.more) + std::string(kRestHint));
     }
 
     if (!songSounds) return;
     if (track.Volume == 0) {
-      Warn(marks.volume != 0 ? marks.volume : marks.line,
-           marks.volume != 0 ? "the track's volume is 0: its notes never sound"
-                             : "the track has no volume (0): its notes never sound");
+      const bool written = marks.volume.key.line != 0;
+      Warn(written ? PlaceOf(marks.volume) : marks.entry,
+           written ? "the track's volume is 0: its notes never sound" : "the track has no volume (0): its notes never sound");
     }
     // Entries past the song's last beat never play, looping or not.
     const auto total = static_cast<uint64_t>(beats_);
     if (track.Pattern.size() > total &&
         std::any_of(track.Pattern.begin() + static_cast<std::ptrdiff_t>(total), track.Pattern.end(),
                     [](const std::string& entry) { return !audio::isRest(entry); })) {
-      const config::TextSpan at = SpanAt(marks.pattern, static_cast<size_t>(total));
-      Warn(at.line,
+      Warn(marks.EntryAt(static_cast<size_t>(total)),
            "the pattern is longer than the song's " + std::to_string(total) + " beats: its notes from beat " +
-               std::to_string(total + 1) + " on never sound",
-           at.column);
+               std::to_string(total + 1) + " on never sound");
     }
   }
 
@@ -254,9 +258,9 @@ class SongChecker {
 // How to write a value of the wrong kind, where the fix is plain: the note,
 // with the value written so as its suggestion where there is one.
 std::optional<Diagnostic> HowToWrite(const config::WrongValue& value) {
-  const auto note = [&](std::string text, std::optional<std::string> written) {
-    Diagnostic d = Diagnostic::Note(value.line, std::move(text), value.column);
-    d.suggestion = std::move(written);
+  const auto note = [&](std::string text, std::optional<std::string_view> written) {
+    Diagnostic d = Diagnostic::Note(value.span, std::move(text));
+    d.fix = FixOf(value.span, written);
     return d;
   };
   const bool scalar = value.tag != "!!seq" && value.tag != "!!map";
@@ -286,23 +290,25 @@ std::optional<Diagnostic> HowToWrite(const config::WrongValue& value) {
   return std::nullopt;
 }
 
-// The load's faults, each type fault followed by a note on how to write its
-// value where the fix is plain. The marks tell of type faults in the order
-// of their lines.
+// The load's faults, each type fault with a note on how to write its value
+// where the fix is plain. The marks tell of type faults in the order of
+// their lines.
 std::vector<Diagnostic> LoadDiagnostics(const config::LoadFailure& failure, const SongMarks& marks) {
   std::vector<Diagnostic> faults;
   size_t wrong = 0;
   for (const config::LoadFault& fault : failure.faults) {
-    faults.push_back(Diagnostic::Error(fault.line, config::FaultText(fault, config::SongText::Escaped), fault.column));
+    Diagnostic& error = faults.emplace_back(
+        Diagnostic::Error({fault.line, fault.column, 0, 0}, config::FaultText(fault, config::SongText::Escaped)));
     if (failure.kind != config::LoadFailure::Kind::Collected || fault.kind != config::LoadFault::Kind::WrongType ||
         wrong >= marks.wrongValues.size()) {
       continue;
     }
     const config::WrongValue& value = marks.wrongValues[wrong++];
-    if (value.line != fault.line || value.column != fault.column) continue;
-    if (auto note = HowToWrite(value)) faults.push_back(std::move(*note));
+    if (value.span.line != fault.line || value.span.column != fault.column) continue;
+    error.span = value.span;
+    if (auto note = HowToWrite(value)) error.notes.push_back(std::move(*note));
   }
-  if (failure.hidden != 0) faults.push_back(Diagnostic::Error(0, config::HiddenFaultsText(failure.hidden)));
+  if (failure.hidden != 0) faults.push_back(Diagnostic::Error({}, config::HiddenFaultsText(failure.hidden)));
   return faults;
 }
 
@@ -318,21 +324,19 @@ std::vector<Diagnostic> DiagnosticsOf(const config::MarkedSong& loaded) {
   return found;
 }
 
-SongReport CheckSong(const std::string& path) {
+SongReport CheckSong(const std::string& path, config::MarkDetail detail) {
   SongReport report;
   try {
-    report.loaded = config::LoadMarkedSong(path);
+    report.loaded = config::LoadMarkedSong(path, detail);
     report.diagnostics = DiagnosticsOf(report.loaded);
+    if (report.loaded.song && std::none_of(report.diagnostics.begin(), report.diagnostics.end(),
+                                           [](const Diagnostic& d) { return d.severity == Diagnostic::Severity::Error; })) {
+      report.outputFile = platform::SafeFileName(report.loaded.song->Name) + ".wav";
+      report.namePlace = PlaceOf(report.loaded.marks.name);
+    }
   } catch (const std::bad_alloc&) {
     report = {};
-    report.diagnostics = {Diagnostic::Error(0, std::string(kNotEnoughMemory))};
-    return report;
-  }
-  if (report.loaded.song && std::none_of(report.diagnostics.begin(), report.diagnostics.end(), [](const Diagnostic& d) {
-        return d.severity == Diagnostic::Severity::Error;
-      })) {
-    report.outputFile = platform::SafeFileName(report.loaded.song->Name) + ".wav";
-    report.nameLine = report.loaded.marks.name;
+    report.diagnostics = {Diagnostic::Error({}, std::string(kNotEnoughMemory))};
   }
   return report;
 }

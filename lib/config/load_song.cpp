@@ -17,13 +17,15 @@ Result<schema::Song> LoadSongText(std::string_view text) {
   return std::move(song.value());
 }
 
-MarkedSong LoadMarkedSong(const std::string& filename) {
+MarkedSong LoadMarkedSong(const std::string& filename, MarkDetail detail) {
   auto content = platform::ReadFile(filename);
   if (!content.ok()) return UnreadSong(content.error(), filename);
-  return LoadMarkedSongText(content.value());
+  return LoadMarkedSongText(content.value(), detail);
 }
 
-MarkedSong LoadMarkedSongText(std::string_view text) { return detail::DecodeMarkedSong(text); }
+MarkedSong LoadMarkedSongText(std::string_view text, MarkDetail detail) {
+  return detail::DecodeMarkedSong(text, detail);
+}
 
 MarkedSong UnreadSong(const Error& error, const std::string& filename) {
   MarkedSong failed;

@@ -21,13 +21,14 @@ Result<schema::Song> LoadSong(const std::string& filename);
 
 // LoadSong for tools that point into the file: the same reading and decoding,
 // giving the song with the places of its keys and entries, or why it failed
-// as data (LoadErrorText gives LoadSong's error text of it).
-MarkedSong LoadMarkedSong(const std::string& filename);
+// as data (LoadErrorText gives LoadSong's error text of it), with as much of
+// each place as `detail` says.
+MarkedSong LoadMarkedSong(const std::string& filename, MarkDetail detail = MarkDetail::Spans);
 
 // The same two loads of a song's text already in memory (a file read by the
 // caller, or text that never was a file).
 Result<schema::Song> LoadSongText(std::string_view text);
-MarkedSong LoadMarkedSongText(std::string_view text);
+MarkedSong LoadMarkedSongText(std::string_view text, MarkDetail detail = MarkDetail::Spans);
 
 // The MarkedSong of a song file that could not be read (`error`, from
 // reading `filename`), as LoadMarkedSong gives it.

@@ -504,6 +504,48 @@ TEST(CheckProgram, ChecksWithinTheMemoryVorloRendersIn) {
             "never sound\n");
 }
 
+// Under any address-space limit a run either says what it says without one
+// or ends with status 1 and "not enough memory", never by a signal: in both
+// formats, for a wide song and for a song whose WAV file name (made for the
+// same-file warning) is 20 MB.
+TEST(CheckProgram, EndsWithNotEnoughMemoryUnderAnyLimit) {
+  if (!VORLO_MEMORY_LIMITS) {
+    GTEST_SKIP() << "a sanitized build reserves terabytes of address space";
+  }
+  TempDir dir;
+  std::string wide = "bpm: 120\nlength: 1\ntracks:\n  - instrument: sine\n    volume: 1\n    pattern: [x";
+  for (int i = 1; i < 300000; ++i) wide += ",x";
+  dir.WriteFile("wide.yaml", wide + "]\n");
+  dir.WriteFile("named.yaml", "name: " + std::string(20 << 20, 'n') + "\nbpm: 120\nlength: 1\n");
+  const auto run = [&](const std::vector<std::string>& args, long limitKiB) {
+    std::vector<std::string> argv{"prlimit", "--as=" + std::to_string(limitKiB << 10), "--", VORLO_CHECK_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing::RunProgram("/usr/bin/prlimit", argv, testing::InDirectory(dir.path()));
+  };
+  for (const char* format : {"-format=text", "-format=json"}) {
+    for (const std::vector<std::string>& files :
+         {std::vector<std::string>{"wide.yaml"}, {"named.yaml", "named.yaml"}}) {
+      std::vector<std::string> args{format};
+      args.insert(args.end(), files.begin(), files.end());
+      const auto free = run(args, 4 << 20);
+      ASSERT_EQ(free.exitStatus, 0) << format << " " << files[0];
+      for (const long limitKiB : {30000L, 60000L, 82000L, 100000L, 150000L}) {
+        const auto capped = run(args, limitKiB);
+        SCOPED_TRACE(std::string(format) + " " + files[0] + " under " + std::to_string(limitKiB) + " KiB");
+        if (capped.exitStatus == 0) {
+          EXPECT_TRUE(capped.standardOutput == free.standardOutput);
+          continue;
+        }
+        EXPECT_EQ(capped.exitStatus, 1);
+        // A file's error, or the run's word once the report is cut short.
+        const bool fileSaysSo = capped.standardOutput.find("not enough memory") != std::string::npos;
+        const bool runSaysSo = capped.standardError == VORLO_CHECK_BINARY + std::string(": not enough memory\n");
+        EXPECT_TRUE(fileSaysSo || runSaysSo) << capped.standardError;
+      }
+    }
+  }
+}
+
 // --- A report that cannot be written -----------------------------------------------
 
 // 20000 unknown keys: a report of over 1 MB, more than a pipe or a 64 KiB

@@ -44,13 +44,18 @@ json ReportOf(const std::string& song) {
   return CheckJson({dir.WriteFile("song.yaml", song)})["files"][0];
 }
 
-// A file's diagnostics written as the text output writes them.
+// A file's diagnostics written as the text output writes them, each with
+// its notes after it.
 std::string AsText(const json& file) {
   std::string text;
-  for (const json& d : file["diagnostics"]) {
+  const auto line = [&](const json& d) {
     text += file["file"].get<std::string>();
     if (!d["line"].is_null()) text += ":" + std::to_string(d["line"].get<int>());
     text += ": " + d["severity"].get<std::string>() + ": " + d["text"].get<std::string>() + "\n";
+  };
+  for (const json& d : file["diagnostics"]) {
+    line(d);
+    for (const json& note : d["notes"]) line(note);
   }
   return text;
 }
@@ -80,6 +85,9 @@ TEST(JsonReport, SaysWhatTheTextSaysFileByFile) {
     for (size_t i = 0; i < files.size(); ++i) {
       EXPECT_EQ(report["files"][i]["file"], files[i]);
       fromJson += AsText(report["files"][i]);
+      for (const json& d : report["files"][i]["diagnostics"]) {
+        EXPECT_NE(d["severity"], "note") << "a note stands among the notes of what it explains";
+      }
     }
     EXPECT_EQ(fromJson, text.out);
     EXPECT_EQ(jsonOutcome.status, text.status);
@@ -92,27 +100,32 @@ struct PlaceCase {
   const char* song;
   const char* text;  // the start of the diagnostic's text
   int line;
-  const char* at;  // what the column points at on that line; null for no column
-  const char* suggestion;  // null for none
+  // What the diagnostic's span covers on that line, or with `open` what its
+  // column points at, its end not known; null for no column.
+  const char* at;
+  const char* suggestion;  // null for none; a fix replaces the span with it
+  bool open = false;
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 const PlaceCase kPlaces[] = {
-    {"UnknownKey", "bpm: 120\nlength: 1\n  # a comment\nBmp: 3\n", "unknown key \"Bmp\"", 4, "Bmp: 3", "bpm"},
+    {"UnknownKey", "bpm: 120\nlength: 1\n  # a comment\nBmp: 3\n", "unknown key \"Bmp\"", 4, "Bmp", "bpm"},
     {"UnreadableNote", "bpm: 120\nlength: 1\ntracks:\n  - {instrument: sine, volume: 1, pattern: [C4, g4]}\n",
-     "pattern entry \"g4\"", 4, "g4]", "G4"},
+     "pattern entry \"g4\"", 4, "g4", "G4"},
     {"DashForARest", "bpm: 120\nlength: 1\ntracks:\n  - instrument: sine\n    volume: 1\n    pattern: [C4, '-']\n",
-     "pattern entry \"-\"", 6, "'-']", "."},
+     "pattern entry \"-\"", 6, "'-'", "."},
     {"NullEntry", "bpm: 120\nlength: 1\ntracks:\n  - instrument: sine\n    volume: 1\n    pattern:\n      - C4\n      - ~\n",
      "a null pattern entry", 8, "~", nullptr},
     {"InstrumentTypo", "bpm: 120\nlength: 1\ntracks:\n  - instrument: sawtooth\n    volume: 1\n",
-     "instrument \"sawtooth\"", 4, nullptr, "saw"},
+     "instrument \"sawtooth\"", 4, "sawtooth", "saw"},
     {"TypeFault", "name: x\nbpm: '120'\n", "cannot unmarshal !!str `120` into int", 2, "'120'", nullptr},
-    {"RepeatedKey", "bpm: 1\nlength: 1\nbpm: 2\n", "mapping key \"bpm\" already defined", 3, "bpm: 2", nullptr},
+    {"RepeatedKey", "bpm: 1\nlength: 1\nbpm: 2\n", "mapping key \"bpm\" already defined", 3, "bpm", nullptr, true},
+    {"RefusedPan", "bpm: 120\nlength: 1\ntracks:\n  - {instrument: sine, pan: 1.5}\n", "invalid pan", 4, "1.5",
+     nullptr},
     {"WordOfAnotherTool", "tempo: 120\nlength: 1\n", "unknown key \"tempo\"", 1, "tempo", "bpm"},
     {"MidiNumber", "bpm: 120\nlength: 1\ntracks:\n  - {instrument: sine, volume: 1, pattern: [60]}\n",
-     "pattern entry \"60\"", 4, "60]", "C4"},
+     "pattern entry \"60\"", 4, "60", "C4"},
     // A note points where its error does and suggests the value written so.
     {"PatternAsOneText", "bpm: 120\ntracks:\n  - pattern: C4 E4\n", "a pattern is a list", 3, "C4 E4",
      "[C4, E4]"},
@@ -122,42 +135,63 @@ const PlaceCase kPlaces[] = {
     // Faults found while splitting the text know their column; faults in
     // its structure are shown one line early, where no column applies.
     {"TabIndentation", "name: x\ntracks:\n\t- C4\n", "found character that cannot start any token", 3, "\t",
-     nullptr},
+     nullptr, true},
     {"StructureFault", "name: x\nbpm: 120\n- C4\n", "did not find expected key", 2, nullptr, nullptr},
 };
 
 class DiagnosticPlace : public ::testing::TestWithParam<PlaceCase> {};
 
+// The diagnostic whose text begins with `text`, or the note among a
+// diagnostic's notes; null when there is none.
+const json* FindDiagnostic(const json& diagnostics, std::string_view text) {
+  for (const json& d : diagnostics) {
+    if (d["text"].get<std::string>().starts_with(text)) return &d;
+    if (const json* note = FindDiagnostic(d["notes"], text)) return note;
+  }
+  return nullptr;
+}
+
 TEST_P(DiagnosticPlace, PointsWhereTheSongIsWritten) {
   const PlaceCase& c = GetParam();
   const json file = ReportOf(c.song);
-  const json* found = nullptr;
-  for (const json& d : file["diagnostics"]) {
-    if (d["text"].get<std::string>().starts_with(c.text)) found = &d;
-  }
+  const json* found = FindDiagnostic(file["diagnostics"], c.text);
   ASSERT_NE(found, nullptr) << file.dump(2);
-  EXPECT_EQ((*found)["line"], c.line);
+  const json& d = *found;
+  EXPECT_EQ(d["line"], c.line);
   if (c.at == nullptr) {
-    EXPECT_TRUE((*found)["column"].is_null()) << found->dump();
+    EXPECT_TRUE(d["column"].is_null()) << d.dump();
+    EXPECT_TRUE(d["span"].is_null()) << d.dump();
   } else {
     std::istringstream lines(c.song);
     std::string line;
     for (int i = 0; i < c.line; ++i) std::getline(lines, line);
-    EXPECT_EQ((*found)["column"], line.find(c.at) + 1) << line;
+    const size_t column = line.find(c.at) + 1;
+    EXPECT_EQ(d["column"], column) << line;
+    if (c.open) {
+      EXPECT_TRUE(d["span"].is_null()) << d.dump();
+    } else {
+      EXPECT_EQ(d["span"], json({{"line", c.line},
+                                 {"column", column},
+                                 {"endLine", c.line},
+                                 {"endColumn", column + std::string_view(c.at).size()}}));
+    }
   }
   if (c.suggestion == nullptr) {
-    EXPECT_TRUE((*found)["suggestion"].is_null()) << found->dump();
+    EXPECT_TRUE(d["suggestion"].is_null()) << d.dump();
+    EXPECT_TRUE(d["fix"].is_null()) << d.dump();
   } else {
-    EXPECT_EQ((*found)["suggestion"], c.suggestion);
+    EXPECT_EQ(d["suggestion"], c.suggestion);
+    EXPECT_EQ(d["fix"], json({{"span", d["span"]}, {"text", c.suggestion}}));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Diagnostics, DiagnosticPlace, ::testing::ValuesIn(kPlaces),
                          [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
 
-json Entry(const char* text, json pitch, int line, int column, int endColumn) {
+json Entry(const char* text, json pitch, bool readable, int line, int column, int endColumn) {
   return {{"text", text},
           {"pitch", pitch},
+          {"readable", readable},
           {"span", {{"line", line}, {"column", column}, {"endLine", line}, {"endColumn", endColumn}}}};
 }
 
@@ -169,7 +203,7 @@ TEST(JsonReport, DescribesTheSongAsVorloRendersIt) {
       "tracks:\n"
       "  - name: lead\n"
       "    instrument: sine\n"
-      "    pattern: [C4, '.', \"\", A4, &n E4, ~]\n"
+      "    pattern: [C4, '.', \"\", A4, &n E4, ~, x]\n"
       "  - name: odd\n"
       "    instrument: piano\n"
       "    loop: true\n"
@@ -190,16 +224,17 @@ TEST(JsonReport, DescribesTheSongAsVorloRendersIt) {
   EXPECT_EQ(lead["loop"], false);
   // Quotes and an anchor are part of what an entry's span covers; the null
   // entry is dropped as vorlo drops it.
-  EXPECT_EQ(lead["pattern"], json::array({Entry("C4", audio::noteToFreq("C4"), 7, 15, 17),
-                                          Entry(".", nullptr, 7, 19, 22), Entry("", nullptr, 7, 24, 26),
-                                          Entry("A4", 440.0, 7, 28, 30),
-                                          Entry("E4", audio::noteToFreq("E4"), 7, 32, 37)}));
+  EXPECT_EQ(lead["pattern"], json::array({Entry("C4", audio::noteToFreq("C4"), true, 7, 15, 17),
+                                          Entry(".", nullptr, true, 7, 19, 22), Entry("", nullptr, true, 7, 24, 26),
+                                          Entry("A4", 440.0, true, 7, 28, 30),
+                                          Entry("E4", audio::noteToFreq("E4"), true, 7, 32, 37),
+                                          Entry("x", 440.0, false, 7, 42, 43)}));
 
   const json& odd = song["tracks"][1];
   EXPECT_EQ(odd["instrument"], "piano");
   EXPECT_TRUE(odd["waveform"].is_null()) << "an unknown instrument plays silence";
   EXPECT_EQ(odd["loop"], true);
-  EXPECT_EQ(odd["pattern"], json::array({Entry("E4", audio::noteToFreq("E4"), 12, 9, 11)}));
+  EXPECT_EQ(odd["pattern"], json::array({Entry("E4", audio::noteToFreq("E4"), true, 12, 9, 11)}));
 }
 
 TEST(JsonReport, HasNoFramesForASongTheRendererRefusesAndNoSongForOneThatFailsToLoad) {
@@ -219,6 +254,10 @@ TEST(JsonReport, ShowsBytesThatAreNotUtf8AsReplacementCharacters) {
   EXPECT_EQ(file["diagnostics"][0]["text"], "invalid leading UTF-8 octet");
   const json song = ReportOf("name: \"caf\\xE9\"\nbpm: 120\nlength: 1\n")["song"];
   EXPECT_EQ(song["name"], "caf\xC3\xA9") << "an escape is a character, written as UTF-8";
+  TempDir dir;
+  const std::string path = dir.WriteFile("caf\xE9\xFF.yaml", "bpm: 120\nlength: 1\n");
+  EXPECT_EQ(CheckJson({path})["files"][0]["file"], dir.Join("caf\xEF\xBF\xBD\xEF\xBF\xBD.yaml"))
+      << "one replacement character for each byte that begins no character";
 }
 
 // The report is ASCII alone: what the song and the file name hold (DEL, a
@@ -226,8 +265,8 @@ TEST(JsonReport, ShowsBytesThatAreNotUtf8AsReplacementCharacters) {
 // rules, and reads back as written.
 TEST(JsonReport, CarriesNoControlCharacterOfTheSong) {
   TempDir dir;
-  const std::string odd = "\x7F\xC2\x9B\xE2\x80\xA8";
-  const std::string path = dir.WriteFile("new\nline.yaml", "name: \"\\x7F\\u009B\\u2028\"\nbpm: 120\nlength: 1\n"
+  const std::string odd = "\x7F\xC2\x9B\xE2\x80\xA8\xF0\x9F\x8E\xB5";
+  const std::string path = dir.WriteFile("new\nline.yaml", "name: \"\\x7F\\u009B\\u2028\\U0001F3B5\"\nbpm: 120\nlength: 1\n"
                                                          "tracks:\n  - {instrument: \"\\u009B\", pattern: [\"\\x7F\"]}\n");
   const std::string out = Check({"-format=json", path}).out;
   for (const char c : out) {

@@ -71,6 +71,35 @@ class Reports(unittest.TestCase):
         self.assertIsNotNone(example, "docs/checking-songs.md shows an example report")
         self.assertEqual(faults(json.loads(example.group(1))), [])
 
+    def test_its_fixes_mend_what_they_point_at(self):
+        # Each fix, its own or a note's, replaces the characters (not bytes)
+        # of its span; made from the end backwards, they leave a song with
+        # nothing to say.
+        song = ("name: Fixes\nBpm: 120\nlength: 1\ntracks:\n"
+                "  - {name: caf\u00e9, instrument: sawtooth, volume: '0.5', pattern: [C4, g4, rest, 60]}\n"
+                "  - instrument: sine\n    volume: 1\n    pattern: A4\n")
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "fixes.yaml")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(song)
+            document, _ = report(path)
+            self.assertEqual(faults(document), [])
+            file = document["files"][0]
+            fixes = [d["fix"] for d in file["diagnostics"] + [n for d in file["diagnostics"] for n in d["notes"]]
+                     if d["fix"] is not None]
+            self.assertEqual(len(fixes), 7, file["diagnostics"])
+            lines = song.split("\n")
+            for fix in sorted(fixes, key=lambda f: (f["span"]["line"], f["span"]["column"]), reverse=True):
+                span = fix["span"]
+                self.assertEqual(span["line"], span["endLine"])
+                line = lines[span["line"] - 1]
+                lines[span["line"] - 1] = line[:span["column"] - 1] + fix["text"] + line[span["endColumn"] - 1:]
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("\n".join(lines))
+            mended, status = report(path)
+        self.assertEqual(mended["files"][0]["diagnostics"], [], "\n".join(lines))
+        self.assertEqual(status, 0)
+
     def test_it_refuses_what_the_checker_never_writes(self):
         document, _ = report(os.path.join(SOURCE, "examples", "song.yaml"))
         entry = document["files"][0]["song"]["tracks"][0]["pattern"][0]

@@ -27,8 +27,8 @@ namespace {
 struct NoMarks {
   static constexpr bool kReadsPastStops = false;
 
-  template <typename Record, typename Line>
-  void FieldKey(const Record&, Line, NodeId) {}
+  template <typename Record, typename Mark>
+  void FieldKey(const Record&, std::string_view, Mark, NodeId, NodeId) {}
   template <typename Record>
   void UnknownKey(const Record&, std::string_view, NodeId) {}
   void BeginTracks() {}
@@ -262,7 +262,7 @@ std::optional<NodeId> Decoder<Marks>::ApplyKeys(const Node& mapping, Record& out
       continue;
     }
     done[field] = true;
-    marks_.FieldKey(out, type.fields[field].line, entries[i]);
+    marks_.FieldKey(out, name, type.fields[field].mark, entries[i], entries[i + 1]);
     type.fields[field].decode(*this, entries[i + 1], out);
   }
   return merge;
@@ -306,9 +306,9 @@ Result<schema::Song, LoadFailure> DecodeSong(std::string_view bytes) {
   return song;
 }
 
-MarkedSong DecodeMarkedSong(std::string_view bytes) {
+MarkedSong DecodeMarkedSong(std::string_view bytes, MarkDetail detail) {
   MarkedSong result;
-  auto doc = ReadDocument(bytes, NodeSpans::Keep);
+  auto doc = ReadDocument(bytes, detail == MarkDetail::Spans ? NodeSpans::Keep : NodeSpans::Omit);
   if (!doc.ok()) {
     result.failure = std::move(doc.error());
     return result;

@@ -14,7 +14,7 @@ namespace vorlo::config::detail {
 Result<schema::Song, LoadFailure> DecodeSong(std::string_view bytes);
 
 // DecodeSong with marks when it succeeds, and what it read past the faults
-// when it fails.
-MarkedSong DecodeMarkedSong(std::string_view bytes);
+// when it fails, keeping as much of each place as `detail` says.
+MarkedSong DecodeMarkedSong(std::string_view bytes, MarkDetail detail = MarkDetail::Spans);
 
 }  // namespace vorlo::config::detail

@@ -26,14 +26,15 @@ struct MarksOf<schema::Track> {
 
 // The keys of a record, how each decodes into its field, for a `Decoder`
 // with DecodeText, DecodeInt, DecodeFloat, DecodeBool, DecodeTextList and
-// DecodeTrackList, and where marks keep the line of the key, if they do.
+// DecodeTrackList, and where marks keep the place of the key and its value,
+// if they do.
 template <typename Decoder, typename Record>
 struct Field {
-  using MarkedLine = uint32_t MarksOf<Record>::type::*;
+  using MarkedKey = KeyMark MarksOf<Record>::type::*;
 
   std::string_view key;
   void (*decode)(Decoder&, NodeId, Record&);
-  MarkedLine line = nullptr;
+  MarkedKey mark = nullptr;
 };
 
 template <typename Decoder, typename Record, size_t N>

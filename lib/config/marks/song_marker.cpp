@@ -8,35 +8,41 @@
 
 namespace vorlo::config::detail {
 
-config::UnknownKey SongMarker::Unknown(std::string_view name, NodeId key) const {
-  return {doc_.node(key).line, doc_.column(key), std::string(name)};
+TextSpan SongMarker::SpanOf(NodeId id) const {
+  const TextSpan* span = doc_.span(id);
+  return span != nullptr ? *span : TextSpan{doc_.node(id).line, 0, 0, 0};
 }
 
-void SongMarker::FieldKey(const schema::Song&, uint32_t SongMarks::*line, NodeId key) {
-  if (line != nullptr) marks_.*line = doc_.node(key).line;
+void SongMarker::FieldKey(const schema::Song&, std::string_view name, KeyMark SongMarks::*mark, NodeId key,
+                          NodeId value) {
+  field_ = name;
+  if (mark != nullptr) marks_.*mark = {SpanOf(key), SpanOf(value)};
 }
 
-void SongMarker::FieldKey(const schema::Track&, uint32_t TrackMarks::*line, NodeId key) {
-  if (track_ != nullptr && line != nullptr) track_->*line = doc_.node(key).line;
+void SongMarker::FieldKey(const schema::Track&, std::string_view name, KeyMark TrackMarks::*mark, NodeId key,
+                          NodeId value) {
+  field_ = name;
+  if (track_ != nullptr && mark != nullptr) track_->*mark = {SpanOf(key), SpanOf(value)};
 }
 
 void SongMarker::UnknownKey(const schema::Song&, std::string_view name, NodeId key) {
-  marks_.unknownKeys.push_back(Unknown(name, key));
+  marks_.unknownKeys.push_back({SpanOf(key), std::string(name)});
 }
 
 void SongMarker::UnknownKey(const schema::Track&, std::string_view name, NodeId key) {
-  if (track_ != nullptr) track_->unknownKeys.push_back(Unknown(name, key));
+  if (track_ != nullptr) track_->unknownKeys.push_back({SpanOf(key), std::string(name)});
 }
 
 void SongMarker::BeginTracks() { tracks_.clear(); }
 
 void SongMarker::BeginTrack(NodeId entry) {
   track_ = &tracks_.emplace_back();
-  track_->line = doc_.node(entry).line;
+  track_->entry = SpanOf(entry);
 }
 
 void SongMarker::EndTrack(bool kept) {
   track_ = nullptr;
+  field_ = "tracks";
   if (!kept) tracks_.pop_back();
 }
 
@@ -48,6 +54,7 @@ void SongMarker::EndTracks(bool decoded) {
 void SongMarker::BeginPattern() {
   if (track_ == nullptr) return;
   track_->pattern.clear();
+  track_->patternLines.clear();
   track_->dropped.clear();
 }
 
@@ -55,7 +62,11 @@ void SongMarker::PatternEntry(NodeId entry, bool kept) {
   if (track_ == nullptr) return;
   const Node& written = doc_.node(entry);
   if (kept) {
-    track_->pattern.push_back(*doc_.span(entry));
+    if (const TextSpan* span = doc_.span(entry)) {
+      track_->pattern.push_back(*span);
+    } else {
+      track_->patternLines.push_back(written.line);
+    }
     return;
   }
   const bool isAlias = written.kind == NodeKind::Alias;
@@ -66,12 +77,12 @@ void SongMarker::PatternEntry(NodeId entry, bool kept) {
     return;
   }
   const bool bare = !isAlias && n.style == ScalarStyle::Plain && !doc_.hasTag(n) && doc_.text(n).empty();
-  track_->dropped.push_back({written.line, doc_.column(entry), bare});
+  track_->dropped.push_back({SpanOf(entry), bare});
 }
 
 void SongMarker::WrongValue(NodeId value, std::string_view into) {
   const Node& n = doc_.node(value);
-  config::WrongValue wrong{n.line, doc_.column(value), std::string(into), std::string(FaultTag(doc_, n)), {}, {}};
+  config::WrongValue wrong{SpanOf(value), std::string(into), std::string(FaultTag(doc_, n)), {}, {}, field_};
   if (n.kind == NodeKind::Scalar) {
     wrong.text = doc_.text(n);
     wrong.asPlain = KindTag(ClassifyPlain(wrong.text).kind);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,53 +14,72 @@
 namespace vorlo::config {
 
 // Where the parts of a decoded song stand in its file, for tools that point
-// at them. Lines count from 1; 0 marks a key the file leaves out. A key or
-// entry reached through an alias or a merge key has the place it is written
-// at its anchor.
+// at them. Lines count from 1; 0 marks a key the file leaves out, and
+// column 0 a place known by its line alone. A key or entry reached through
+// an alias or a merge key has the place it is written at its anchor.
+
+// A key of a record and its value, as written; both spans empty when the
+// file leaves the key out.
+struct KeyMark {
+  TextSpan key;
+  TextSpan value;
+};
 
 // A key that is not one of its record's keys, and so is ignored.
 struct UnknownKey {
-  uint32_t line;
-  uint32_t column;
+  TextSpan span;
   std::string text;
 };
 
 // A null pattern entry, which decoding drops.
 struct DroppedEntry {
-  uint32_t line;
-  uint32_t column;
+  TextSpan span;
   bool bare;  // written as nothing at all, as a "-" alone on its line is
 };
 
 struct TrackMarks {
-  uint32_t line = 0;  // where the track's entry begins
-  uint32_t instrument = 0;
-  uint32_t volume = 0;
-  uint32_t pan = 0;
-  std::vector<TextSpan> pattern;  // where each kept entry is written, beat by beat
+  TextSpan entry;  // the track's entry in the list, from where it begins
+  KeyMark instrument;
+  KeyMark volume;
+  KeyMark pan;
+  // Where each kept entry is written, beat by beat: its whole span with
+  // MarkDetail::Spans, else only its line, which costs a quarter.
+  std::vector<TextSpan> pattern;
+  std::vector<uint32_t> patternLines;
   std::vector<DroppedEntry> dropped;
   std::vector<UnknownKey> unknownKeys;
+
+  // The place of the entry of `beat`, or nothing past the entries marked.
+  TextSpan EntryAt(size_t beat) const {
+    if (beat < pattern.size()) return pattern[beat];
+    if (beat < patternLines.size()) return {patternLines[beat], 0, 0, 0};
+    return {};
+  }
 };
 
 // A value of the wrong kind for its field, which a fault line reports cut
 // short: what a tool needs to say how to write it.
 struct WrongValue {
-  uint32_t line;
-  uint32_t column;
+  TextSpan span;
   std::string into;     // the field's type text, as the fault line ends: "int", "[]string" ...
   std::string tag;      // the kind tag the fault line shows: "!!str", "!!map" ...
   std::string text;     // a scalar's whole text; empty for a list or a mapping
   std::string asPlain;  // the kind tag of that text written without quotes or tag
+  std::string field;    // the key of the field: "bpm", "pattern" ...; empty for a list's entry
 };
 
 struct SongMarks {
-  uint32_t name = 0;
-  uint32_t bpm = 0;
-  uint32_t length = 0;
+  KeyMark name;
+  KeyMark bpm;
+  KeyMark length;
   std::vector<UnknownKey> unknownKeys;
   std::vector<TrackMarks> tracks;  // one for each track the song keeps
   std::vector<WrongValue> wrongValues;  // in the order of their fault lines
 };
+
+// How much of each place marks keep: the line alone, or the whole span
+// (columns and end), which costs the reader a span of every node.
+enum class MarkDetail : bool { Lines, Spans };
 
 // The keys of the song and of a track, in the order of their fields.
 std::vector<std::string_view> SongKeys();
