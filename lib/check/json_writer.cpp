@@ -5,6 +5,8 @@
 #include <array>
 #include <charconv>
 
+#include "lib/platform/format.h"
+
 namespace vorlo::check {
 namespace {
 
@@ -105,14 +107,9 @@ void JsonWriter::Integer(int64_t value) {
 }
 
 void JsonWriter::Number(double value) {
-  std::array<char, 32> text{};
-  char* end = std::to_chars(text.data(), text.data() + text.size() - 2, value).ptr;
-  if (std::string_view(text.data(), static_cast<size_t>(end - text.data())).find_first_of(".e") ==
-      std::string_view::npos) {
-    *end++ = '.';
-    *end++ = '0';
-  }
-  Value(std::string_view(text.data(), static_cast<size_t>(end - text.data())));
+  std::string text = platform::FormatShortest(value);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  Value(text);
 }
 
 void JsonWriter::Open(char bracket, Layout layout) {

@@ -33,7 +33,7 @@ class JsonWriter {
 
   void String(std::string_view text);
   void Integer(int64_t value);
-  void Number(double value);  // shortest text that reads back, with ".0" for a whole number
+  void Number(double value);  // finite; the shortest text that reads back, with ".0" for a whole number
   void Bool(bool value) { Value(value ? "true" : "false"); }
   void Null() { Value("null"); }
 
