@@ -377,7 +377,7 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     assert.match(await logText(), /Success! Generated 'Typo'/);
     // Marked in the editor where each one points.
     assert.deepEqual(await page.$$eval('.cm-lintRange', (marks) => marks.map((mark) => mark.textContent)),
-      ['    instrument: piano', 'c2', 'G']);
+      ['piano', 'c2', 'G']);
     assert.match(await page.$eval('#track-legend', (legend) => legend.textContent), /lead \(piano, silent: "piano" is no instrument\)/);
     await shot('typo-warnings');
 
