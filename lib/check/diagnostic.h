@@ -16,8 +16,6 @@ namespace vorlo::check {
 struct Fix {
   config::TextSpan span;
   std::string text;
-
-  bool operator==(const Fix&) const = default;
 };
 
 struct Diagnostic {
@@ -46,8 +44,6 @@ struct Diagnostic {
   static config::TextSpan AtLine(uint32_t line) { return {line, 0, 0, 0}; }
 
   uint32_t line() const { return span.line; }
-
-  bool operator==(const Diagnostic&) const = default;
 };
 
 // "error", "warning" or "note".
