@@ -18,7 +18,7 @@ std::string Described(const MarkedSong& loaded) {
   std::string text = loaded.failure ? "error: " + LoadErrorText(*loaded.failure) + "\n" : "loaded\n";
   const auto keys = [&](const std::string& where, const std::vector<UnknownKey>& unknown) {
     for (const UnknownKey& key : unknown) {
-      text += where + " key \"" + key.text + "\" at line " + std::to_string(key.line) + "\n";
+      text += where + " key \"" + key.text + "\" at line " + std::to_string(key.span.line) + "\n";
     }
   };
   keys("song", loaded.marks.unknownKeys);
