@@ -214,16 +214,19 @@ TEST_P(Failing, SaysWhatVorloAndTheCheckerSay) {
             c.loads ? VORLO_ERROR_REFUSED : VORLO_ERROR_NOT_LOADED);
   EXPECT_EQ(audio, nullptr);
 
-  const check::SongReport report = check::CheckSong(path);
+  const check::SongReport report = check::CheckSong(path, config::MarkDetail::Spans);
   for (const unsigned flags : {0u, VORLO_DIAGNOSTICS_WARNINGS}) {
     vorlo_diagnostics* made = nullptr;
     ASSERT_EQ(vorlo_song_diagnostics(song.get(), flags, &made), VORLO_OK);
     const Diagnostics list(made);
     std::vector<std::string> expected, got;
+    const auto line = [&](const check::Diagnostic& d) {
+      return check::FormatDiagnostic(path, d) + (d.fix ? " | " + d.fix->text : "");
+    };
     for (const check::Diagnostic& d : report.diagnostics) {
-      if (flags != 0 || d.severity != check::Diagnostic::Severity::Warning) {
-        expected.push_back(check::FormatDiagnostic(path, d) + (d.suggestion ? " | " + *d.suggestion : ""));
-      }
+      if (flags == 0 && d.severity == check::Diagnostic::Severity::Warning) continue;
+      expected.push_back(line(d));
+      for (const check::Diagnostic& note : d.notes) expected.push_back(line(note));
     }
     for (size_t i = 0; i < vorlo_diagnostics_count(list.get()); ++i) {
       vorlo_diagnostic d;
