@@ -32,7 +32,11 @@ FAULT_PREFIXES = ("Failed to load song: ", "Failed to generate audio: ")
 def checker_diagnostics(path):
     done = subprocess.run([VORLO_CHECK, "-format", "json", str(path)], capture_output=True, text=True, check=False)
     [report] = json.loads(done.stdout)["files"]
-    return [vorlo.Diagnostic(**entry) for entry in report["diagnostics"]]
+    # The report holds each note within the diagnostic it explains; the list
+    # has it next.
+    listed = [d for entry in report["diagnostics"] for d in (entry, *entry["notes"])]
+    fields = ("severity", "line", "column", "text", "suggestion")
+    return [vorlo.Diagnostic(**{field: d[field] for field in fields}) for d in listed]
 
 
 def test_check_equals_checker(write_song):

@@ -36,7 +36,11 @@ export function checkerDiagnostics(nativeVorlo, path) {
   } catch (error) {
     output = error.stdout;  // a song with errors ends the checker with status 1
   }
-  return JSON.parse(output.toString()).files[0].diagnostics;
+  // The report holds each note within the diagnostic it explains; the list
+  // has it next.
+  return JSON.parse(output.toString()).files[0].diagnostics
+    .flatMap((d) => [d, ...d.notes])
+    .map(({ severity, line, column, text, suggestion }) => ({ severity, line, column, text, suggestion }));
 }
 
 export const TYPO_SONG = `name: Typo
