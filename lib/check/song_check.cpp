@@ -15,6 +15,7 @@
 #include "lib/audio/oscillator.h"
 #include "lib/audio/pitch.h"
 #include "lib/audio/refusals.h"
+#include "lib/check/plain_words.h"
 #include "lib/check/suggestions.h"
 #include "lib/config/load_song.h"
 #include "lib/platform/format.h"
@@ -206,6 +207,7 @@ class SongChecker {
       const std::string_view entry = group.text;
       std::string text = "pattern entry " + Quote(entry) + " is neither a rest nor a note: it plays " +
                          platform::FormatShortest(audio::noteToFreq(entry)) + " Hz" + MoreLikeIt(group.more);
+      if (const std::optional<std::string> hint = EntryHint(entry)) text += "; " + *hint;
       std::optional<std::string> meant = NoteSuggestion(entry);
       if (meant) {
         text += DidYouMean(*meant);
@@ -254,41 +256,6 @@ class SongChecker {
   std::deque<Diagnostic> found_;
   std::unordered_set<LineAndText, LineAndTextHash> warned_;
 };
-
-// How to write a value of the wrong kind, where the fix is plain: the note,
-// with the value written so as its suggestion where there is one.
-std::optional<Diagnostic> HowToWrite(const config::WrongValue& value) {
-  const auto note = [&](std::string text, std::optional<std::string_view> written) {
-    Diagnostic d = Diagnostic::Note(value.span, std::move(text));
-    d.fix = FixOf(value.span, written);
-    return d;
-  };
-  const bool scalar = value.tag != "!!seq" && value.tag != "!!map";
-  if (value.into == "[]string" && scalar) {
-    std::string list;
-    for (size_t at = 0; at < value.text.size();) {
-      const size_t start = value.text.find_first_not_of(" ,\t\n", at);
-      if (start == std::string::npos) break;
-      const size_t end = std::min(value.text.find_first_of(" ,\t\n", start), value.text.size());
-      list += (list.empty() ? "[" : ", ") + value.text.substr(start, end - start);
-      at = end;
-    }
-    if (list.empty()) return std::nullopt;
-    list += "]";
-    return note("a pattern is a list: " + platform::Escape(list), list);
-  }
-  if (value.tag == "!!str" && (value.into == "int" || value.into == "float64") &&
-      (value.asPlain == "!!int" || value.asPlain == "!!float")) {
-    return note("numbers are written without quotes", value.text);
-  }
-  if (value.tag == "!!str" && value.into == "bool" && value.asPlain == "!!bool") {
-    return note("true and false are written without quotes", value.text);
-  }
-  if (value.tag == "!!map" && value.into == "[]schema.Track") {
-    return note("tracks is a list: begin each track with \"- \"", std::nullopt);
-  }
-  return std::nullopt;
-}
 
 // The load's faults, each type fault with a note on how to write its value
 // where the fix is plain. The marks tell of type faults in the order of

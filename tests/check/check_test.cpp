@@ -212,9 +212,11 @@ const SongCase kSongs[] = {
     {"TypeFaults",
      "bpm: '120'\nlength: 2\nBPM: 3\ntracks:\n  - pan: x\n    loop: 1\n",
      "FILE:1: error: cannot unmarshal !!str `120` into int\n"
-     "FILE:1: note: numbers are written without quotes\n"
+     "FILE:1: note: bpm is a whole number of beats a minute, written without quotes: `bpm: 120`\n"
      "FILE:5: error: cannot unmarshal !!str `x` into float64\n"
+     "FILE:5: note: pan is a number from -1 (left) to 1 (right): `pan: 0`\n"
      "FILE:6: error: cannot unmarshal !!int `1` into bool\n"
+     "FILE:6: note: loop is true or false: `loop: true`\n"
      "FILE:3: warning: unknown key \"BPM\" in the song is ignored; did you mean \"bpm\"?\n"
      "FILE:5: warning: the track has no instrument: it is silent\n",
      1},
@@ -223,15 +225,19 @@ const SongCase kSongs[] = {
      "    pattern: \"C4, E4,G4   .\"\n  - instrument: saw\n    pattern: ''\n    volume: [1]\n"
      "  - instrument: square\n    pattern: {C4: 1}\n",
      "FILE:2: error: cannot unmarshal !!str `0.5` into float64\n"
-     "FILE:2: note: numbers are written without quotes\n"
+     "FILE:2: note: volume is a number, 0 for silence, written without quotes: `volume: 0.5`\n"
      "FILE:3: error: cannot unmarshal !!str `fast` into int\n"
+     "FILE:3: note: length is a whole number of bars of four beats: `length: 8`\n"
      "FILE:6: error: cannot unmarshal !!str `true` into bool\n"
-     "FILE:6: note: true and false are written without quotes\n"
+     "FILE:6: note: loop is true or false, written without quotes: `loop: true`\n"
      "FILE:7: error: cannot unmarshal !!str `C4, E4,...` into []string\n"
-     "FILE:7: note: a pattern is a list: [C4, E4, G4, .]\n"
+     "FILE:7: note: a pattern is a list of notes, one a beat: `pattern: [C4, E4, G4, .]`\n"
      "FILE:9: error: cannot unmarshal !!str `` into []string\n"
+     "FILE:9: note: a pattern is a list of notes, one a beat: `pattern: [C4, E4, G4, .]`\n"
      "FILE:10: error: cannot unmarshal !!seq into float64\n"
-     "FILE:12: error: cannot unmarshal !!map into []string\n",
+     "FILE:10: note: volume is a number, 0 for silence, not a list: `volume: 0.5`\n"
+     "FILE:12: error: cannot unmarshal !!map into []string\n"
+     "FILE:12: note: a pattern is a list of notes, one a beat: `pattern: [C4, E4, G4, .]`\n",
      1},
     // A tag is not quoting: a value under one gets no note on quotes.
     {"TaggedValuesGetNoNoteOnQuotes",
@@ -278,19 +284,27 @@ const SongCase kSongs[] = {
     // terminal's control sequence or a line break in a value or a tag never
     // reaches the output, so one diagnostic stays one line.
     {"TerminalTitleInAValue", "bpm: \"\\e]2;pwned\\a\"\n",
-     "FILE:1: error: cannot unmarshal !!str `\\x1b]2;pwned\\a` into int\n", 1},
+     "FILE:1: error: cannot unmarshal !!str `\\x1b]2;pwned\\a` into int\n"
+     "FILE:1: note: bpm is a whole number of beats a minute: `bpm: 120`\n",
+     1},
     {"ForgedLineInATag", "bpm: !x%0Aother.yaml:1:%20error:%20forged%20diagnostic%1B 1\n",
-     "FILE:1: error: cannot unmarshal !x\\nother.yaml:1: error: forged diagnostic\\x1b `1` into int\n", 1},
-    {"QuotationMarksAndBackslashes", "bpm: 'a\"\\b'\n", "FILE:1: error: cannot unmarshal !!str `a\\\"\\\\b` into int\n",
+     "FILE:1: error: cannot unmarshal !x\\nother.yaml:1: error: forged diagnostic\\x1b `1` into int\n"
+     "FILE:1: note: bpm is a whole number of beats a minute: `bpm: 1`\n",
+     1},
+    {"QuotationMarksAndBackslashes", "bpm: 'a\"\\b'\n",
+     "FILE:1: error: cannot unmarshal !!str `a\\\"\\\\b` into int\n"
+     "FILE:1: note: bpm is a whole number of beats a minute: `bpm: 120`\n",
      1},
     {"ValueThatDoesNotFitItsTag", "bpm: !!int \"\\n\"\n", "FILE: error: cannot decode !!str `\\n` as a !!int\n", 1},
     {"ListNoteOfAValueWithAControlSequence",
      "bpm: 120\nlength: 1\ntracks:\n  - instrument: sine\n    volume: 1\n    pattern: \"C4 \\e]2;x\\a\"\n",
      "FILE:6: error: cannot unmarshal !!str `C4 \\x1b]2;x\\a` into []string\n"
-     "FILE:6: note: a pattern is a list: [C4, \\x1b]2;x\\a]\n",
+     "FILE:6: note: a pattern is a list of notes, one a beat: `pattern: [C4, \\x1b]2;x\\a]`\n",
      1},
     {"ValueCutInsideACharacter", "bpm: \"\\u00e9\\u00e9\\u00e9\\u00e9\\u00e9\\u00e9\"\n",
-     "FILE:1: error: cannot unmarshal !!str `\xC3\xA9\xC3\xA9\xC3\xA9\\xc3...` into int\n", 1},
+     "FILE:1: error: cannot unmarshal !!str `\xC3\xA9\xC3\xA9\xC3\xA9\\xc3...` into int\n"
+     "FILE:1: note: bpm is a whole number of beats a minute: `bpm: 120`\n",
+     1},
 };
 
 class SongDiagnostics : public ::testing::TestWithParam<SongCase> {};
@@ -357,7 +371,8 @@ TEST(CheckRun, WarnsOfSongsThatWriteTheSameFile) {
       second + ":2: warning: writes the same file as " + first + ":1 (Tune- 1-2.wav)\n" +
       second + ":5: warning: unknown key \"colour\" in the song is ignored\n" +
       refused + ":2: error: invalid tempo: 0 BPM (must be at least 1)\n" +
-      faulty + ":2: error: cannot unmarshal !!str `x` into int\n" +
+      faulty + ":2: error: cannot unmarshal !!str `x` into int\n" + faulty +
+      ":2: note: bpm is a whole number of beats a minute: `bpm: 120`\n" +
       alsoUnnamed + ": warning: writes the same file as " + unnamed + " (.wav)\n";
   const Outcome outcome = Check(files);
   EXPECT_EQ(outcome.out, expected);
@@ -377,7 +392,8 @@ TEST(CheckRun, ChecksSeveralFilesInTheirOrder) {
   const Outcome outcome = Check({warned, clean, faulty, missing, dir.path()});
   EXPECT_EQ(outcome.out,
             warned + ":3: warning: unknown key \"Bpm\" in the song is ignored; did you mean \"bpm\"?\n" +
-                faulty + ":1: error: cannot unmarshal !!str `x` into int\n" + missing +
+                faulty + ":1: error: cannot unmarshal !!str `x` into int\n" + faulty +
+                ":1: note: bpm is a whole number of beats a minute: `bpm: 120`\n" + missing +
                 ": error: open " + missing + ": no such file or directory\n" + dir.path() +
                 ": error: read " + dir.path() + ": is a directory\n");
   EXPECT_EQ(outcome.status, 1);

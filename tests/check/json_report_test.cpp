@@ -127,10 +127,10 @@ const PlaceCase kPlaces[] = {
     {"MidiNumber", "bpm: 120\nlength: 1\ntracks:\n  - {instrument: sine, volume: 1, pattern: [60]}\n",
      "pattern entry \"60\"", 4, "60", "C4"},
     // A note points where its error does and suggests the value written so.
-    {"PatternAsOneText", "bpm: 120\ntracks:\n  - pattern: C4 E4\n", "a pattern is a list", 3, "C4 E4",
+    {"PatternAsOneText", "bpm: 120\ntracks:\n  - pattern: C4 E4\n", "a pattern is a list of notes", 3, "C4 E4",
      "[C4, E4]"},
-    {"QuotedNumber", "bpm: \"120\"\n", "numbers are written without quotes", 1, "\"120\"", "120"},
-    {"QuotedBoolean", "tracks:\n  - loop: 'true'\n", "true and false are written without quotes", 2, "'true'",
+    {"QuotedNumber", "bpm: \"120\"\n", "bpm is a whole number of beats a minute, written without quotes", 1, "\"120\"", "120"},
+    {"QuotedBoolean", "tracks:\n  - loop: 'true'\n", "loop is true or false, written without quotes", 2, "'true'",
      "true"},
     // Faults found while splitting the text know their column; faults in
     // its structure are shown one line early, where no column applies.
