@@ -105,7 +105,11 @@ class SongChecker {
     bool refused = false;
     if (loaded_) {
       audio::FindRefusals(song_, samplesPerBeat, [&](const audio::Refusal& refusal) {
-        found_.push_back(Diagnostic::Error(RefusalPlace(refusal), refusal.text));
+        Diagnostic& error = found_.emplace_back(Diagnostic::Error(RefusalPlace(refusal), refusal.text));
+        if (refusal.subject == audio::Refusal::Subject::Tempo && marks_.bpm.key.line == 0) {
+          error.notes.push_back(WhereTheKeyIsMissing("bpm", "120"));
+          error.span = error.notes.back().span;
+        }
         refused = true;
         return true;
       });
@@ -131,11 +135,13 @@ class SongChecker {
  private:
   // A part reached through several aliases or merges is told of once: a
   // warning already given for its line is not kept again.
-  void Warn(const TextSpan& at, std::string text, std::optional<Fix> fix = std::nullopt) {
-    if (warned_.contains({at.line, text})) return;
+  // The warning kept, or null when it was given already.
+  Diagnostic* Warn(const TextSpan& at, std::string text, std::optional<Fix> fix = std::nullopt) {
+    if (warned_.contains({at.line, text})) return nullptr;
     Diagnostic& kept = found_.emplace_back(Diagnostic::Warning(at, std::move(text)));
     kept.fix = std::move(fix);
     warned_.insert({at.line, kept.text});
+    return &kept;
   }
 
   TextSpan RefusalPlace(const audio::Refusal& refusal) const {
@@ -177,9 +183,30 @@ class SongChecker {
   // Whether the song has frames; warns when it has none.
   bool FramesOrWarn(double samplesPerBeat) {
     if (audio::FrameCount(beats_, samplesPerBeat) > 0) return true;
-    Warn(PlaceOf(marks_.length), "the song renders no frames (" + std::to_string(song_.Length) + " bars at " +
-                            std::to_string(song_.BPM) + " BPM): its WAV file holds no sound");
+    const std::string text = "the song renders no frames (" + std::to_string(song_.Length) + " bars at " +
+                             std::to_string(song_.BPM) + " BPM): its WAV file holds no sound";
+    if (marks_.length.key.line != 0) {
+      Warn(PlaceOf(marks_.length), text);
+      return false;
+    }
+    Diagnostic note = WhereTheKeyIsMissing("length", "8");
+    if (Diagnostic* warning = Warn(note.span, text)) warning->notes.push_back(std::move(note));
     return false;
+  }
+
+  // A note on a key the song leaves out, at the key it has written in its
+  // place ("tempo" for "bpm"), with the fix that renames it; else at line 1.
+  Diagnostic WhereTheKeyIsMissing(std::string_view key, std::string_view example) const {
+    for (const config::UnknownKey& written : marks_.unknownKeys) {
+      if (KeyForWord(written.text) != key && NearMiss(written.text, songKeys_) != key) continue;
+      Diagnostic note = Diagnostic::Note(
+          written.span, "vorlo reads " + std::string(key) + ", not " + Quote(written.text) + ": `" +
+                            std::string(key) + ": " + std::string(example) + "`");
+      note.fix = Fix{written.span, std::string(key)};
+      return note;
+    }
+    return Diagnostic::Note(Diagnostic::AtLine(1), "the song has no " + std::string(key) + ": write one, such as `" +
+                                                       std::string(key) + ": " + std::string(example) + "`");
   }
 
   void CheckTrack(const schema::Track& track, const TrackMarks& marks, bool songSounds) {

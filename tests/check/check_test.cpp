@@ -149,7 +149,10 @@ const SongCase kSongs[] = {
      "", 0},
     {"NoFrames", "name: Empty\nbpm: 120\nlength: 0\ntracks:\n  - instrument: sine\n    pattern: [C4]\n",
      "FILE:3: warning: the song renders no frames (0 bars at 120 BPM): its WAV file holds no sound\n", 0},
-    {"EmptyFile", "", "FILE: warning: the song renders no frames (0 bars at 0 BPM): its WAV file holds no sound\n", 0},
+    {"EmptyFile", "",
+     "FILE:1: warning: the song renders no frames (0 bars at 0 BPM): its WAV file holds no sound\n"
+     "FILE:1: note: the song has no length: write one, such as `length: 8`\n",
+     0},
     // Lines of parts reached through anchors and merge keys are where they
     // are written; what two tracks share is told of once.
     {"AnchorsAndMergeKeys",
@@ -194,7 +197,22 @@ const SongCase kSongs[] = {
      "FILE:5: error: invalid volume on track 1: +Inf (must be a finite number)\n"
      "FILE:11: error: invalid volume on track 3: NaN (must be a finite number)\n",
      1},
-    {"MissingTempo", "length: 1\n", "FILE: error: invalid tempo: 0 BPM (must be at least 1)\n", 1},
+    // A key the song leaves out is looked for where the song has written
+    // another word in its place, else at the first line.
+    {"MissingTempo", "length: 1\n",
+     "FILE:1: error: invalid tempo: 0 BPM (must be at least 1)\n"
+     "FILE:1: note: the song has no bpm: write one, such as `bpm: 120`\n",
+     1},
+    {"TempoForBpm", "name: x\ntempo: 100\nlength: 1\n",
+     "FILE:2: error: invalid tempo: 0 BPM (must be at least 1)\n"
+     "FILE:2: note: vorlo reads bpm, not \"tempo\": `bpm: 120`\n"
+     "FILE:2: warning: unknown key \"tempo\" in the song is ignored; did you mean \"bpm\"?\n",
+     1},
+    {"BarsForLength", "bpm: 100\nBars: 2\n",
+     "FILE:2: warning: unknown key \"Bars\" in the song is ignored; did you mean \"length\"?\n"
+     "FILE:2: warning: the song renders no frames (0 bars at 100 BPM): its WAV file holds no sound\n"
+     "FILE:2: note: vorlo reads length, not \"Bars\": `length: 8`\n",
+     0},
     {"NegativeLength", "bpm: 120\nlength: -2\n",
      "FILE:2: error: invalid length: -2 bars (must not be negative)\n", 1},
     {"SongTooLong", "bpm: 120\nlength: 20000\n",
