@@ -17,6 +17,7 @@
 #include "lib/audio/refusals.h"
 #include "lib/check/plain_words.h"
 #include "lib/check/suggestions.h"
+#include "lib/check/syntax_hints.h"
 #include "lib/config/load_song.h"
 #include "lib/platform/format.h"
 #include "lib/platform/safe_file_name.h"
@@ -301,6 +302,9 @@ std::vector<Diagnostic> LoadDiagnostics(const config::LoadFailure& failure, cons
     if (value.span.line != fault.line || value.span.column != fault.column) continue;
     error.span = value.span;
     if (auto note = HowToWrite(value)) error.notes.push_back(std::move(*note));
+  }
+  if (failure.reader && !faults.empty()) {
+    if (auto hint = SyntaxHint(failure.faults.front(), *failure.reader)) faults.front().notes.push_back(std::move(*hint));
   }
   if (failure.hidden != 0) faults.push_back(Diagnostic::Error({}, config::HiddenFaultsText(failure.hidden)));
   return faults;

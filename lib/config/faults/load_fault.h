@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,19 @@ struct LoadFault {
 // says.
 std::string FaultText(const LoadFault& fault, SongText shown);
 
+// What the YAML reader tells of a syntax fault beyond its problem, for tools
+// that say where to look: the construct it was reading ("while scanning a
+// quoted scalar") and where that begins, and where it found the fault, lines
+// and columns from 1, with the byte it found there.
+struct ReaderMarks {
+  std::string context;
+  uint32_t contextLine = 0;
+  uint32_t contextColumn = 0;
+  uint32_t problemLine = 0;
+  uint32_t problemColumn = 0;
+  char found = 0;  // 0 at the end of the input
+};
+
 // Why a load failed, kept as data until its text is shown.
 struct LoadFailure {
   enum class Kind : uint8_t {
@@ -73,6 +87,7 @@ struct LoadFailure {
   Kind kind = Kind::Single;
   std::vector<LoadFault> faults;  // exactly one unless the kind is Collected
   uint64_t hidden = 0;            // collected faults past those kept
+  std::optional<ReaderMarks> reader;  // of a syntax fault
 
   static LoadFailure Whole(LoadFault fault);
   static LoadFailure Single(LoadFault fault);

@@ -30,4 +30,20 @@ LoadFault SyntaxFault(yaml_error_type_t type, const yaml_mark_t& context, const 
   return fault;
 }
 
+ReaderMarks ReaderMarksOf(const yaml_parser_t& parser, std::string_view bytes) {
+  ReaderMarks marks;
+  if (parser.context != nullptr) marks.context = parser.context;
+  if (parser.context != nullptr) {
+    marks.contextLine = static_cast<uint32_t>(parser.context_mark.line + 1);
+    marks.contextColumn = static_cast<uint32_t>(parser.context_mark.column + 1);
+  }
+  marks.problemLine = static_cast<uint32_t>(parser.problem_mark.line + 1);
+  marks.problemColumn = static_cast<uint32_t>(parser.problem_mark.column + 1);
+  // The reader's index counts bytes of UTF-8 input; UTF-16 input has none to look at.
+  if (parser.encoding == YAML_UTF8_ENCODING && parser.problem_mark.index < bytes.size()) {
+    marks.found = bytes[parser.problem_mark.index];
+  }
+  return marks;
+}
+
 }  // namespace vorlo::config::detail

@@ -29,4 +29,7 @@ Parser OpenParser(std::string_view bytes);
 LoadFault SyntaxFault(yaml_error_type_t type, const yaml_mark_t& context, const yaml_mark_t& problem,
                       const char* problemText);
 
+// What the reader tells of its fault in `bytes`, the text it read.
+ReaderMarks ReaderMarksOf(const yaml_parser_t& parser, std::string_view bytes);
+
 }  // namespace vorlo::config::detail

@@ -168,7 +168,9 @@ Result<Document, LoadFailure> ReadDocument(std::string_view bytes, NodeSpans spa
         return nesting->failure;
       }
       if (p.error == YAML_MEMORY_ERROR) return LoadFailure::Whole(LoadFault::Problem(std::string(kNotEnoughMemory)));
-      return LoadFailure::Single(SyntaxFault(p.error, p.context_mark, p.problem_mark, p.problem));
+      LoadFailure failure = LoadFailure::Single(SyntaxFault(p.error, p.context_mark, p.problem_mark, p.problem));
+      failure.reader = ReaderMarksOf(p, bytes);
+      return failure;
     }
     std::unique_ptr<yaml_event_t, EventDeleter> owned(&event);
     if (nesting && event.start_mark.index >= nesting->index) return nesting->failure;
