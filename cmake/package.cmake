@@ -10,23 +10,20 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/song-fo
               ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The examples, each with its modeline pointing at the installed schema by a
-# path relative to the example, which holds wherever the prefix is.
-file(RELATIVE_PATH schema_from_examples ${CMAKE_INSTALL_FULL_DOCDIR}/examples
-     ${CMAKE_INSTALL_FULL_DATADIR}/vorlo/song.schema.json)
+# The examples, each with its modeline pointing at the installed schema by
+# its absolute path, so that a copy of an example keeps its schema wherever
+# it is saved. The path is the prefix's at install time (`cmake --install
+# --prefix`, the package's /usr), so the copies are made then.
 file(GLOB examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.yaml)
-set(installed_examples)
-foreach(example ${examples})
-  get_filename_component(name ${example} NAME)
-  set(copy ${PROJECT_BINARY_DIR}/installed-examples/${name})
-  add_custom_command(OUTPUT ${copy}
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${example} -DOUTPUT=${copy} -DSCHEMA=${schema_from_examples}
-            -P ${PROJECT_SOURCE_DIR}/cmake/rewrite_modeline.cmake
-    DEPENDS ${example} ${PROJECT_SOURCE_DIR}/cmake/rewrite_modeline.cmake VERBATIM)
-  list(APPEND installed_examples ${copy})
-endforeach()
-add_custom_target(installed_examples ALL DEPENDS ${installed_examples})
-install(FILES ${installed_examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(CODE "
+  set(examples \"${examples}\")
+  set(SCHEMA \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/vorlo/song.schema.json\")
+  foreach(SOURCE IN LISTS examples)
+    get_filename_component(name \${SOURCE} NAME)
+    set(OUTPUT \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/examples/\${name}\")
+    message(STATUS \"Installing: \${OUTPUT}\")
+    include(${PROJECT_SOURCE_DIR}/cmake/rewrite_modeline.cmake)
+  endforeach()")
 vorlo_install_gzipped(${PROJECT_SOURCE_DIR}/packaging/debian/changelog changelog.Debian
                       ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides RENAME vorlo

@@ -1,5 +1,5 @@
-# cmake -DSOURCE=song.yaml -DOUTPUT=copy.yaml -DSCHEMA=path -P rewrite_modeline.cmake
-# Copies a song whose first line is a language server's modeline, pointing
+# Included with SOURCE, OUTPUT and SCHEMA set (or run as cmake -DSOURCE=song.yaml
+# -DOUTPUT=copy.yaml -DSCHEMA=path -P rewrite_modeline.cmake). Copies a song whose first line is a language server's modeline, pointing
 # the modeline at SCHEMA: the songs name the schema where it lies in the
 # source tree, and an installed song must name it where it is installed.
 set(modeline "# yaml-language-server: $schema=")

@@ -201,7 +201,7 @@ class SongChecker {
     for (const config::UnknownKey& written : marks_.unknownKeys) {
       if (KeyForWord(written.text) != key && NearMiss(written.text, songKeys_) != key) continue;
       Diagnostic note = Diagnostic::Note(
-          written.span, "vorlo reads " + std::string(key) + ", not " + Quote(written.text) + ": `" +
+          written.span, "vorlo reads " + std::string(key) + ", not " + platform::Escape(written.text) + ": `" +
                             std::string(key) + ": " + std::string(example) + "`");
       note.fix = Fix{written.span, std::string(key)};
       return note;

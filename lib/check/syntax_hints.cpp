@@ -32,8 +32,8 @@ std::optional<Diagnostic> SyntaxHint(const config::LoadFault& fault, const confi
   }
   if (problem == "did not find expected key" || problem == "did not find expected '-' indicator") {
     return Diagnostic::Note(Diagnostic::AtLine(line),
-                            OnLine(line) + " is indented off its block: begin it where the keys (or the \"- \") "
-                            "above it begin");
+                            OnLine(line) + " does not line up with its block: a key begins where the keys above it "
+                            "begin, and a \"- \" entry under the key of its list");
   }
   const bool list = problem == "did not find expected ',' or ']'";
   if ((list || problem == "did not find expected ',' or '}'") && reader.contextLine != 0) {

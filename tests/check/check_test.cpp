@@ -205,13 +205,13 @@ const SongCase kSongs[] = {
      1},
     {"TempoForBpm", "name: x\ntempo: 100\nlength: 1\n",
      "FILE:2: error: invalid tempo: 0 BPM (must be at least 1)\n"
-     "FILE:2: note: vorlo reads bpm, not \"tempo\": `bpm: 120`\n"
+     "FILE:2: note: vorlo reads bpm, not tempo: `bpm: 120`\n"
      "FILE:2: warning: unknown key \"tempo\" in the song is ignored; did you mean \"bpm\"?\n",
      1},
     {"BarsForLength", "bpm: 100\nBars: 2\n",
      "FILE:2: warning: unknown key \"Bars\" in the song is ignored; did you mean \"length\"?\n"
      "FILE:2: warning: the song renders no frames (0 bars at 100 BPM): its WAV file holds no sound\n"
-     "FILE:2: note: vorlo reads length, not \"Bars\": `length: 8`\n",
+     "FILE:2: note: vorlo reads length, not Bars: `length: 8`\n",
      0},
     {"NegativeLength", "bpm: 120\nlength: -2\n",
      "FILE:2: error: invalid length: -2 bars (must not be negative)\n", 1},
@@ -294,9 +294,15 @@ const SongCase kSongs[] = {
      1},
     {"RepeatedKey", "bpm: 120\nlength: 1\nbpm: 90\n",
      "FILE:3: error: mapping key \"bpm\" already defined at line 1\n", 1},
-    {"SyntaxFaultWithALine", "name: x\nbpm: 120\n- C4\n", "FILE:2: error: did not find expected key\n", 1},
+    {"SyntaxFaultWithALine", "name: x\nbpm: 120\n- C4\n",
+     "FILE:2: error: did not find expected key\n"
+     "FILE:3: note: line 3 does not line up with its block: a key begins where the keys above it begin, and a "
+     "\"- \" entry under the key of its list\n",
+     1},
     {"SyntaxFaultOnTheFirstLine", "name: a: b\n",
-     "FILE: error: mapping values are not allowed in this context\n", 1},
+     "FILE: error: mapping values are not allowed in this context\n"
+     "FILE:1: note: a key lines up with the keys above it, and a text that holds \": \" is quoted: look at line 1\n",
+     1},
     {"FaultThatStopsTheLoad", "pattern: *p\n", "FILE: error: unknown anchor 'p' referenced\n", 1},
     // The song's text in a load fault is escaped as a quoted text is: a
     // terminal's control sequence or a line break in a value or a tag never

@@ -92,7 +92,8 @@ const Mistake kMistakes[] = {
      nullptr},
     {"KeyIndentedOffItsBlock", "bpm: 120\ntracks:\n  - instrument: sine\n   volume: 0.5\n",
      "FILE:2: error: did not find expected '-' indicator\n"
-     "FILE:4: note: line 4 is indented off its block: begin it where the keys (or the \"- \") above it begin\n",
+     "FILE:4: note: line 4 does not line up with its block: a key begins where the keys above it begin, and a \"- \" "
+     "entry under the key of its list\n",
      nullptr},
     {"KeyIndentedFurther", "bpm: 120\ntracks:\n  - instrument: sine\n     volume: 0.5\n",
      "FILE:4: error: mapping values are not allowed in this context\n"
@@ -110,7 +111,7 @@ const Mistake kMistakes[] = {
     // Faults with no line of their own point where the person can act.
     {"TempoForBpm", "name: x\ntempo: 100\nlength: 1\n",
      "FILE:2: error: invalid tempo: 0 BPM (must be at least 1)\n"
-     "FILE:2: note: vorlo reads bpm, not \"tempo\": `bpm: 120`\n"
+     "FILE:2: note: vorlo reads bpm, not tempo: `bpm: 120`\n"
      "FILE:2: warning: unknown key \"tempo\" in the song is ignored; did you mean \"bpm\"?\n",
      "bpm"},
 };

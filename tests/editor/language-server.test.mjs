@@ -124,8 +124,21 @@ after(async () => {
 test('an installed example loads its schema and meets it', async () => {
   const path = join(examples, 'song.yaml');
   const text = readFileSync(path, 'utf8');
-  assert.match(text.split('\n')[0], /^# yaml-language-server: \$schema=\.\.\/\.\.\/\.\.\/vorlo\/song\.schema\.json$/);
+  assert.equal(text.split('\n')[0], `# yaml-language-server: $schema=${join(prefix, 'share/vorlo/song.schema.json')}`);
   assert.deepEqual(await client.diagnostics(path, text), []);
+});
+
+test('a copy of an installed example saved elsewhere keeps its schema', async () => {
+  const elsewhere = mkdtempSync(join(tmpdir(), 'vorlo-copy-'));
+  try {
+    const text = readFileSync(join(examples, 'song.yaml'), 'utf8').replace(/^bpm: \d+$/m, 'bpm: "100"');
+    const path = join(elsewhere, 'my-song.yaml');
+    writeFileSync(path, text);
+    const found = await client.diagnostics(path, text);
+    assert.ok(found.some(({ message }) => message.startsWith('bpm is a whole number')), JSON.stringify(found));
+  } finally {
+    rmSync(elsewhere, { recursive: true, force: true });
+  }
 });
 
 test('a bad note and a misspelt key beside an installed example get readable messages', async () => {

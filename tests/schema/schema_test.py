@@ -92,6 +92,39 @@ class Mistakes(unittest.TestCase):
         self.assertEqual(faults(text), [])
 
 
+class Messages(unittest.TestCase):
+    def notes(self, song):
+        """The texts of the notes vorlo-check gives for the song."""
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "song.yaml")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(song)
+            run = subprocess.run([CHECKER, path], capture_output=True, text=True, check=False)
+        return [line.split(": note: ", 1)[1] for line in run.stdout.splitlines() if ": note: " in line]
+
+    def test_the_editor_says_what_the_checker_says(self):
+        # The message an editor shows for a field's wrong value (or for
+        # another program's word for a key) is the checker's note on it.
+        track = SCHEMA["definitions"]["track"]["properties"]
+        cases = [
+            (SCHEMA["properties"]["bpm"], "bpm: fast\n"),
+            (SCHEMA["properties"]["length"], "bpm: 120\nlength: fast\n"),
+            (SCHEMA["properties"]["volume"], "volume: loud\n"),
+            (SCHEMA["properties"]["tracks"], "tracks:\n  instrument: sine\n"),
+            (SCHEMA["properties"]["tempo"], "tempo: 100\nlength: 1\n"),
+            (SCHEMA["properties"]["bars"], "bpm: 100\nbars: 1\n"),
+            (SCHEMA["properties"]["measures"], "bpm: 100\nmeasures: 1\n"),
+            (SCHEMA["definitions"]["track"], "tracks:\n  - sine\n"),
+            (track["volume"], "tracks:\n  - volume: loud\n"),
+            (track["pan"], "tracks:\n  - pan: left\n"),
+            (track["loop"], "tracks:\n  - loop: always\n"),
+            (track["pattern"], "tracks:\n  - pattern: {C4: 1}\n"),
+        ]
+        for schema, song in cases:
+            with self.subTest(song=song):
+                self.assertEqual(self.notes(song), [schema["errorMessage"]])
+
+
 class NotePattern(unittest.TestCase):
     def test_admits_exactly_what_the_checker_reads_as_a_note_or_a_rest(self):
         alphabet = "ABCDEFGHcgb#0149.-x"
