@@ -162,6 +162,19 @@ test('a bad note and a misspelt key beside an installed example get readable mes
     JSON.stringify(found));
 });
 
+test('wrong values and other programs\' words for keys get the checker\'s plain words', async () => {
+  const text = readFileSync(join(examples, 'song.yaml'), 'utf8')
+    .replace(/^bpm: \d+$/m, 'tempo: 100').replace(/^( {4})volume: [\d.]+$/m, '$1volume: loud');
+  const lines = text.split('\n');
+  const path = join(examples, 'words.yaml');
+  writeFileSync(path, text);
+  const found = (await client.diagnostics(path, text)).map(({ range, message }) => [range.start.line, message]);
+  assert.deepEqual(found.sort(), [
+    [lines.findIndex((l) => l.startsWith('tempo:')), 'vorlo reads bpm, not tempo: `bpm: 120`'],
+    [lines.findIndex((l) => l === '    volume: loud'), 'volume is a number, 0 for silence: `volume: 0.5`'],
+  ].sort());
+});
+
 test('hovering over an instrument shows what it sounds like', async () => {
   const path = join(examples, 'waveforms.yaml');
   const text = readFileSync(path, 'utf8');

@@ -114,7 +114,7 @@ class Messages(unittest.TestCase):
             (SCHEMA["properties"]["tempo"], "tempo: 100\nlength: 1\n"),
             (SCHEMA["properties"]["bars"], "bpm: 100\nbars: 1\n"),
             (SCHEMA["properties"]["measures"], "bpm: 100\nmeasures: 1\n"),
-            (SCHEMA["definitions"]["track"], "tracks:\n  - sine\n"),
+            (SCHEMA["definitions"]["track"]["allOf"][0], "tracks:\n  - sine\n"),
             (track["volume"], "tracks:\n  - volume: loud\n"),
             (track["pan"], "tracks:\n  - pan: left\n"),
             (track["loop"], "tracks:\n  - loop: always\n"),
