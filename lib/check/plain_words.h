@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "lib/check/diagnostic.h"
-#include "lib/config/marked_song.h"
+#include "lib/config/marks/song_marks.h"
 
 namespace vorlo::check {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "lib/check/diagnostic.h"
-#include "lib/config/load_fault.h"
+#include "lib/config/faults/load_fault.h"
 
 namespace vorlo::check {
 

@@ -262,7 +262,9 @@ const SongCase kSongs[] = {
      "bpm: 120\nvolume: !n 0.5\nlength: 1\ntracks:\n  - instrument: sine\n    volume: 1\n    loop: !flag true\n"
      "    pattern: [C4]\n",
      "FILE:2: error: cannot unmarshal !n `0.5` into float64\n"
-     "FILE:7: error: cannot unmarshal !flag `true` into bool\n",
+     "FILE:2: note: volume is a number, 0 for silence: `volume: 0.5`\n"
+     "FILE:7: error: cannot unmarshal !flag `true` into bool\n"
+     "FILE:7: note: loop is true or false: `loop: true`\n",
      1},
     {"TracksWrittenAsAMapping", "bpm: 120\nlength: 1\ntracks:\n  instrument: sine\n  pattern: [C4]\n",
      "FILE:4: error: cannot unmarshal !!map into []schema.Track\n"
