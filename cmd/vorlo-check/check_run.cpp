@@ -63,9 +63,13 @@ void WarnOfSameFile(SongReport& report, std::map<std::string, Writer>& writers, 
   const auto [first, isNew] = writers.try_emplace(*report.outputFile, Writer{path, report.namePlace.line});
   if (isNew) return;
   const Writer& other = first->second;
-  Diagnostic warning = Diagnostic::Warning(report.namePlace, "writes the same file as " + platform::Escape(other.path) +
-                                                                 (other.line != 0 ? ":" + std::to_string(other.line) : "") +
-                                                                 " (" + *report.outputFile + ")");
+  std::string text = "writes the same file as " + platform::Escape(other.path);
+  if (other.line != 0) {
+    text += ':';
+    text += std::to_string(other.line);
+  }
+  text += " (" + *report.outputFile + ")";
+  Diagnostic warning = Diagnostic::Warning(report.namePlace, std::move(text));
   std::vector<Diagnostic>& diagnostics = report.diagnostics;
   const auto later = std::find_if(diagnostics.begin(), diagnostics.end(), [&](const Diagnostic& d) {
     return d.line() > warning.line();

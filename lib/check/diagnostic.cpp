@@ -15,7 +15,10 @@ std::string_view SeverityWord(Diagnostic::Severity severity) {
 
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& diagnostic) {
   std::string text = platform::Escape(file);
-  if (diagnostic.line() != 0) text += ":" + std::to_string(diagnostic.line());
+  if (diagnostic.line() != 0) {
+    text += ':';
+    text += std::to_string(diagnostic.line());
+  }
   text += ": ";
   text += SeverityWord(diagnostic.severity);
   text += ": ";
