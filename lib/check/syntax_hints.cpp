@@ -13,7 +13,7 @@ config::TextSpan CharacterAt(uint32_t line, uint32_t column) { return {line, col
 }  // namespace
 
 std::optional<Diagnostic> SyntaxHint(const config::LoadFault& fault, const config::ReaderMarks& reader) {
-  const std::string_view problem = fault.problem;
+  const std::string_view problem = fault.text;  // the reader's own words
   const uint32_t line = reader.problemLine;
   if (reader.found == '\t') {
     return Diagnostic::Note(CharacterAt(line, reader.problemColumn),
