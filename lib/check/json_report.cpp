@@ -1,8 +1,11 @@
 #include "lib/check/json_report.h"
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 
 #include "lib/audio/generator.h"
 #include "lib/audio/oscillator.h"
@@ -94,7 +97,73 @@ std::optional<int64_t> FramesOf(const schema::Song& song) {
   return audio::FrameCount(song.CalculateTotalLength(), samplesPerBeat);
 }
 
-void TrackJson(JsonWriter& json, const schema::Track& track, const config::TrackMarks* marks) {
+// A pattern entry as JSON, on one line. A song holds millions of entries but
+// few texts, so what an entry's text makes of it is kept for the texts met.
+class EntryJson {
+ public:
+  std::string_view Of(const std::string& entry, const config::TextSpan& span) {
+    text_.assign(Head(entry));
+    if (!IsWhole(span)) {
+      text_ += "null}";
+      return text_;
+    }
+    text_ += "{\"line\": ";
+    Append(span.line);
+    text_ += ", \"column\": ";
+    Append(span.column);
+    text_ += ", \"endLine\": ";
+    Append(span.endLine);
+    text_ += ", \"endColumn\": ";
+    Append(span.endColumn);
+    text_ += "}}";
+    return text_;
+  }
+
+ private:
+  // Kept for this many texts at most, so a song of texts all different
+  // costs no more than one line of its own each.
+  static constexpr size_t kKept = 256;
+
+  // "{"text": ..., "pitch": ..., "readable": ..., "span": "
+  std::string_view Head(const std::string& entry) {
+    if (const auto kept = heads_.find(entry); kept != heads_.end()) return kept->second;
+    std::ostringstream out;
+    {
+      JsonWriter json(out);
+      const bool rest = audio::isRest(entry);
+      json.BeginObject(Layout::Inline);
+      json.Key("text");
+      json.String(entry);
+      json.Key("pitch");
+      if (rest) {
+        json.Null();
+      } else {
+        json.Number(audio::noteToFreq(entry));
+      }
+      json.Key("readable");
+      json.Bool(rest || audio::isReadableNote(entry));
+      json.EndObject();
+    }
+    // The writer closed the object and ended the document; the span goes in their place.
+    fresh_ = out.str();
+    fresh_.resize(fresh_.size() - 2);
+    fresh_ += ", \"span\": ";
+    if (heads_.size() >= kKept) return fresh_;
+    return heads_.emplace(entry, fresh_).first->second;
+  }
+
+  void Append(uint32_t value) {
+    std::array<char, 12> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    text_.append(digits.data(), static_cast<size_t>(end - digits.data()));
+  }
+
+  std::unordered_map<std::string, std::string> heads_;
+  std::string fresh_;  // the head of a text not kept
+  std::string text_;
+};
+
+void TrackJson(JsonWriter& json, const schema::Track& track, const config::TrackMarks* marks, EntryJson& entries) {
   json.BeginObject();
   json.Key("name");
   json.String(track.Name);
@@ -112,22 +181,7 @@ void TrackJson(JsonWriter& json, const schema::Track& track, const config::Track
   json.Key("pattern");
   json.BeginArray();
   for (size_t beat = 0; beat < track.Pattern.size(); ++beat) {
-    const std::string& entry = track.Pattern[beat];
-    const bool rest = audio::isRest(entry);
-    json.BeginObject(Layout::Inline);
-    json.Key("text");
-    json.String(entry);
-    json.Key("pitch");
-    if (rest) {
-      json.Null();
-    } else {
-      json.Number(audio::noteToFreq(entry));
-    }
-    json.Key("readable");
-    json.Bool(rest || audio::isReadableNote(entry));
-    json.Key("span");
-    Span(json, marks != nullptr ? marks->EntryAt(beat) : config::TextSpan{});
-    json.EndObject();
+    json.Written(entries.Of(track.Pattern[beat], marks != nullptr ? marks->EntryAt(beat) : config::TextSpan{}));
   }
   json.EndArray();
   json.EndObject();
@@ -152,8 +206,9 @@ void SongJson(JsonWriter& json, const schema::Song& song, const config::SongMark
   }
   json.Key("tracks");
   json.BeginArray();
+  EntryJson entries;
   for (size_t i = 0; i < song.Tracks.size(); ++i) {
-    TrackJson(json, song.Tracks[i], i < marks.tracks.size() ? &marks.tracks[i] : nullptr);
+    TrackJson(json, song.Tracks[i], i < marks.tracks.size() ? &marks.tracks[i] : nullptr, entries);
   }
   json.EndArray();
   json.EndObject();

@@ -23,9 +23,18 @@ void AppendEscaped(std::string& out, std::string_view text) {
   const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
   const auto size = static_cast<utf8proc_ssize_t>(text.size());
   for (utf8proc_ssize_t at = 0; at < size;) {
+    // Printable ASCII but the quotation mark and the backslash goes out in runs.
+    utf8proc_ssize_t plain = at;
+    while (plain < size && text[static_cast<size_t>(plain)] >= 0x20 && text[static_cast<size_t>(plain)] < 0x7F &&
+           text[static_cast<size_t>(plain)] != '"' && text[static_cast<size_t>(plain)] != '\\') {
+      ++plain;
+    }
+    out.append(text.data() + at, static_cast<size_t>(plain - at));
+    at = plain;
+    if (at == size) break;
     const char c = text[static_cast<size_t>(at)];
-    if (c >= 0x20 && c < 0x7F) {
-      if (c == '"' || c == '\\') out += '\\';
+    if (c == '"' || c == '\\') {
+      out += '\\';
       out += c;
       ++at;
       continue;
@@ -83,8 +92,9 @@ void JsonWriter::BeforeValue() {
 
 void JsonWriter::Key(std::string_view key) {
   BeforeValue();
-  AppendEscaped(held_, key);
-  held_ += ": ";
+  held_ += '"';
+  held_ += key;
+  held_ += "\": ";
   afterKey_ = true;
 }
 

@@ -28,7 +28,9 @@ class JsonWriter {
   void BeginArray(Layout layout = Layout::Lines) { Open('[', layout); }
   void EndArray() { Close(']'); }
 
-  // The key of the object member whose value comes next.
+  // The key of the object member whose value comes next: a name of the
+  // report's own, in printable ASCII without quotation marks or
+  // backslashes, so it is written as it is.
   void Key(std::string_view key);
 
   void String(std::string_view text);
@@ -36,6 +38,8 @@ class JsonWriter {
   void Number(double value);  // finite; the shortest text that reads back, with ".0" for a whole number
   void Bool(bool value) { Value(value ? "true" : "false"); }
   void Null() { Value("null"); }
+  // A value already written as JSON, in the layout of an Inline container.
+  void Written(std::string_view json) { Value(json); }
 
   // Hands what is held to the stream (the document's end does too).
   void Flush();
