@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cmd/vorlo-check/check_run.h"
+#include "tests/support/capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorlo::check {
@@ -160,14 +160,14 @@ struct Said {
 Said Check(const std::string& song) {
   TempDir dir;
   const std::string path = dir.WriteFile("song.yaml", song);
-  std::ostringstream text;
-  std::ostringstream report;
-  std::ostringstream err;
-  RunCheck({"vorlo-check", path}, text, err);
-  RunCheck({"vorlo-check", "-format=json", path}, report, err);
-  std::string said = text.str();
+  const testing::Capture text;
+  const testing::Capture report;
+  const testing::Capture err;
+  RunCheck({"vorlo-check", path}, text.stream(), err.stream());
+  RunCheck({"vorlo-check", "-format=json", path}, report.stream(), err.stream());
+  std::string said = text.Text();
   for (size_t at = said.find(path); at != std::string::npos; at = said.find(path, at)) said.replace(at, path.size(), "FILE");
-  return {said, json::parse(report.str())["files"][0]};
+  return {said, json::parse(report.Text())["files"][0]};
 }
 
 // The first fix among the diagnostics and their notes, in their order.
