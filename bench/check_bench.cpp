@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -53,5 +54,17 @@ void BM_CheckSong33MB(benchmark::State& state) {
   ::close(written);
 }
 BENCHMARK(BM_CheckSong33MB)->Unit(benchmark::kMillisecond);
+
+// The JSON report of the same song, its 420 MB written to /dev/null.
+void BM_CheckSongJson33MB(benchmark::State& state) {
+  const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  for (auto _ : state) {
+    if (vorlo::check::RunCheck({"vorlo-check", "-format=json", SongFile()}, {nowhere}, {nowhere}) != 0) {
+      state.SkipWithError("the song has diagnostics");
+    }
+  }
+  ::close(nowhere);
+}
+BENCHMARK(BM_CheckSongJson33MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
