@@ -163,7 +163,8 @@ class EntryJson {
   std::string text_;
 };
 
-void TrackJson(JsonWriter& json, const schema::Track& track, const config::TrackMarks* marks, EntryJson& entries) {
+void TrackJson(JsonWriter& json, const schema::Track& track, const config::SongMarks& songMarks,
+               const config::TrackMarks* marks, EntryJson& entries) {
   json.BeginObject();
   json.Key("name");
   json.String(track.Name);
@@ -181,7 +182,7 @@ void TrackJson(JsonWriter& json, const schema::Track& track, const config::Track
   json.Key("pattern");
   json.BeginArray();
   for (size_t beat = 0; beat < track.Pattern.size(); ++beat) {
-    json.Written(entries.Of(track.Pattern[beat], marks != nullptr ? marks->EntryAt(beat) : config::TextSpan{}));
+    json.Written(entries.Of(track.Pattern[beat], marks != nullptr ? songMarks.EntryAt(*marks, beat) : config::TextSpan{}));
   }
   json.EndArray();
   json.EndObject();
@@ -208,7 +209,7 @@ void SongJson(JsonWriter& json, const schema::Song& song, const config::SongMark
   json.BeginArray();
   EntryJson entries;
   for (size_t i = 0; i < song.Tracks.size(); ++i) {
-    TrackJson(json, song.Tracks[i], i < marks.tracks.size() ? &marks.tracks[i] : nullptr, entries);
+    TrackJson(json, song.Tracks[i], marks, i < marks.tracks.size() ? &marks.tracks[i] : nullptr, entries);
   }
   json.EndArray();
   json.EndObject();

@@ -229,7 +229,7 @@ class SongChecker {
     for (size_t beat = 0; beat < track.Pattern.size(); ++beat) {
       const std::string& entry = track.Pattern[beat];
       if (audio::isRest(entry) || audio::isReadableNote(entry)) continue;
-      unreadable.Add(marks.EntryAt(beat), entry);
+      unreadable.Add(marks_.EntryAt(marks, beat), entry);
     }
     for (const AlikeEntries::Group& group : unreadable.groups()) {
       const std::string_view entry = group.text;
@@ -266,7 +266,7 @@ class SongChecker {
     if (track.Pattern.size() > total &&
         std::any_of(track.Pattern.begin() + static_cast<std::ptrdiff_t>(total), track.Pattern.end(),
                     [](const std::string& entry) { return !audio::isRest(entry); })) {
-      Warn(marks.EntryAt(static_cast<size_t>(total)),
+      Warn(marks_.EntryAt(marks, static_cast<size_t>(total)),
            "the pattern is longer than the song's " + std::to_string(total) + " beats: its notes from beat " +
                std::to_string(total + 1) + " on never sound");
     }

@@ -313,6 +313,7 @@ MarkedSong DecodeMarkedSong(std::string_view bytes, MarkDetail detail) {
     result.failure = std::move(doc.error());
     return result;
   }
+  result.marks.detail = detail;
   SongMarker marker(doc.value(), result.marks);
   schema::Song song;
   bool whole = true;
@@ -323,7 +324,10 @@ MarkedSong DecodeMarkedSong(std::string_view bytes, MarkDetail detail) {
     result.pastFaults = std::move(song);
   } else {
     result.marks = {};  // of a song cut short
+    return result;
   }
+  // The entries' places stay where the reader put them, not copied.
+  result.marks.nodeSpans = doc.value().TakeSpans();
   return result;
 }
 

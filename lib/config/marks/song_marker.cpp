@@ -9,8 +9,7 @@
 namespace vorlo::config::detail {
 
 TextSpan SongMarker::SpanOf(NodeId id) const {
-  const TextSpan* span = doc_.span(id);
-  return span != nullptr ? *span : TextSpan{doc_.node(id).line, 0, 0, 0};
+  return doc_.span(id).value_or(TextSpan{doc_.node(id).line, 0, 0, 0});
 }
 
 void SongMarker::FieldKey(const schema::Song&, std::string_view name, KeyMark SongMarks::*mark, NodeId key,
@@ -54,7 +53,6 @@ void SongMarker::EndTracks(bool decoded) {
 void SongMarker::BeginPattern() {
   if (track_ == nullptr) return;
   track_->pattern.clear();
-  track_->patternLines.clear();
   track_->dropped.clear();
 }
 
@@ -62,11 +60,7 @@ void SongMarker::PatternEntry(NodeId entry, bool kept) {
   if (track_ == nullptr) return;
   const Node& written = doc_.node(entry);
   if (kept) {
-    if (const TextSpan* span = doc_.span(entry)) {
-      track_->pattern.push_back(*span);
-    } else {
-      track_->patternLines.push_back(written.line);
-    }
+    track_->pattern.push_back(marks_.detail == MarkDetail::Spans ? entry : written.line);
     return;
   }
   const bool isAlias = written.kind == NodeKind::Alias;

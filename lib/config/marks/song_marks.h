@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/config/faults/load_fault.h"
+#include "lib/config/reading/span_table.h"
 #include "lib/config/reading/text_span.h"
 #include "schema/song_schema.h"
 
@@ -42,19 +43,13 @@ struct TrackMarks {
   KeyMark instrument;
   KeyMark volume;
   KeyMark pan;
-  // Where each kept entry is written, beat by beat: its whole span with
-  // MarkDetail::Spans, else only its line, which costs a quarter.
-  std::vector<TextSpan> pattern;
-  std::vector<uint32_t> patternLines;
+  // Where each kept entry is written, beat by beat (SongMarks::EntryAt
+  // tells): its line, or with MarkDetail::Spans its node, whose span the
+  // song's marks keep. A song holds millions of entries, so each costs 4
+  // bytes.
+  std::vector<uint32_t> pattern;
   std::vector<DroppedEntry> dropped;
   std::vector<UnknownKey> unknownKeys;
-
-  // The place of the entry of `beat`, or nothing past the entries marked.
-  TextSpan EntryAt(size_t beat) const {
-    if (beat < pattern.size()) return pattern[beat];
-    if (beat < patternLines.size()) return {patternLines[beat], 0, 0, 0};
-    return {};
-  }
 };
 
 // A value of the wrong kind for its field, which a fault line reports cut
@@ -68,18 +63,29 @@ struct WrongValue {
   std::string field;    // the key of the field: "bpm", "pattern" ...; empty for a list's entry
 };
 
+// How much of each place marks keep: the line alone, or the whole span
+// (columns and end), which costs the reader a span of every node.
+enum class MarkDetail : bool { Lines, Spans };
+
 struct SongMarks {
+  MarkDetail detail = MarkDetail::Lines;
   KeyMark name;
   KeyMark bpm;
   KeyMark length;
   std::vector<UnknownKey> unknownKeys;
   std::vector<TrackMarks> tracks;  // one for each track the song keeps
   std::vector<WrongValue> wrongValues;  // in the order of their fault lines
+  SpanTable nodeSpans;  // with MarkDetail::Spans: the document's, which the tracks' entries name
+
+  // Where the entry of `beat` in `track` is written: its span, or its line
+  // alone; nothing past the entries marked.
+  TextSpan EntryAt(const TrackMarks& track, size_t beat) const {
+    if (beat >= track.pattern.size()) return {};
+    if (detail == MarkDetail::Lines) return {track.pattern[beat], 0, 0, 0};
+    return nodeSpans.At(track.pattern[beat]).value_or(TextSpan{});
+  }
 };
 
-// How much of each place marks keep: the line alone, or the whole span
-// (columns and end), which costs the reader a span of every node.
-enum class MarkDetail : bool { Lines, Spans };
 
 // The keys of the song and of a track, in the order of their fields.
 std::vector<std::string_view> SongKeys();

@@ -58,11 +58,6 @@ void Document::SetChildren(NodeId id, std::span<const NodeId> children) {
   children_.insert(children_.end(), children.begin(), children.end());
 }
 
-void Document::SetSpan(NodeId id, const TextSpan& span) {
-  if (spans_.size() <= id) spans_.resize(size_t{id} + 1);
-  spans_[id] = span;
-}
-
 uint32_t Document::InternTag(std::string_view tag) {
   auto [entry, added] = tagIds_.try_emplace(std::string(tag), static_cast<uint32_t>(tags_.size()));
   if (added) tags_.emplace_back(tag);

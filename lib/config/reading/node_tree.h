@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "lib/config/reading/span_table.h"
 #include "lib/config/reading/text_span.h"
 
 namespace vorlo::config::detail {
@@ -54,9 +56,14 @@ class Document {
     if (n.kind != NodeKind::Sequence && n.kind != NodeKind::Mapping) return {};
     return std::span<const NodeId>(children_).subspan(n.first, n.count);
   }
-  // Kept only for tools that point into the text; null otherwise.
-  const TextSpan* span(NodeId id) const { return id < spans_.size() ? &spans_[id] : nullptr; }
-  uint32_t column(NodeId id) const { return id < spans_.size() ? spans_[id].column : 0; }
+  // Kept only for tools that point into the text; none otherwise.
+  std::optional<TextSpan> span(NodeId id) const { return spans_.At(id); }
+  uint32_t column(NodeId id) const {
+    const std::optional<TextSpan> found = spans_.At(id);
+    return found ? found->column : 0;
+  }
+  // The spans, for tools that keep them past the document.
+  SpanTable TakeSpans() { return std::move(spans_); }
   const Node& aliasTarget(const Node& n) const { return node(n.first); }
   NodeId aliasTargetId(const Node& n) const { return n.first; }
 
@@ -67,7 +74,7 @@ class Document {
   NodeId AddAlias(uint32_t line, std::string_view name, NodeId target);
   void SetChildren(NodeId id, std::span<const NodeId> children);
   void MarkAnchored(NodeId id) { mutableNode(id).anchored = true; }
-  void SetSpan(NodeId id, const TextSpan& span);
+  void SetSpan(NodeId id, const TextSpan& span) { spans_.Set(id, span); }
 
  private:
   // Nodes are kept in chunks of a fixed capacity, so a growing tree never
@@ -93,7 +100,7 @@ class Document {
   std::vector<NodeId> children_;
   std::string texts_;
   std::vector<TextRange> aliasNames_;
-  std::vector<TextSpan> spans_;
+  SpanTable spans_;
   std::vector<std::string> tags_;
   std::unordered_map<std::string, uint32_t> tagIds_;
 };

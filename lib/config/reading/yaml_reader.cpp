@@ -128,7 +128,7 @@ class TreeBuilder {
     const NodeId id = open_[depth_].id;
     doc_.SetChildren(id, open_[depth_].children);
     if (keepSpans_) {
-      TextSpan span = *doc_.span(id);
+      TextSpan span = *doc_.span(id);  // set when the collection opened
       span.endLine = static_cast<uint32_t>(event.end_mark.line + 1);
       span.endColumn = static_cast<uint32_t>(event.end_mark.column + 1);
       doc_.SetSpan(id, span);
