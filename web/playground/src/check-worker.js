@@ -11,11 +11,14 @@ async function instance() {
   return program;
 }
 
+// An error of the page's own, as the checker's report gives one.
+const stopping = ({ line, column, text }) => ({ severity: 'error', line, column, span: null, text, suggestion: null, fix: null, notes: [] });
+
 async function check(song) {
   const { bytes, refusal } = songBytes(song);
   if (refusal) {
     const { line, column, text } = refusal;
-    return { diagnostics: [{ severity: 'error', line, column, text, suggestion: null }], song: null };
+    return { diagnostics: [stopping({ line, column, text })], song: null };
   }
   try {
     const vorlo = await instance();
@@ -24,7 +27,7 @@ async function check(song) {
   } catch (error) {
     // A check the machine could not finish starts a fresh instance next time.
     program = null;
-    return { diagnostics: [{ severity: 'error', line: null, column: null, text: `the check stopped: ${error}`, suggestion: null }], song: null };
+    return { diagnostics: [stopping({ line: null, column: null, text: `the check stopped: ${error}` })], song: null };
   }
 }
 

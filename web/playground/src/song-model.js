@@ -47,64 +47,29 @@ export function mapSpans(items, changes) {
 // Every pattern entry of the model.
 export const entriesOf = (model) => model.tracks.flatMap((track) => track.entries);
 
-// The end (exclusive) of the YAML scalar that starts at `start` of `line`:
-// a quoted one up to its closing quote, a plain one up to what ends it in a
-// key or a flow list (": ", ",", "]", "}", " #") or the line's end.
-export function scalarEnd(line, start) {
-  const quote = line[start];
-  if (quote === '"' || quote === "'") {
-    for (let i = start + 1; i < line.length; ++i) {
-      if (quote === '"' && line[i] === '\\') ++i;
-      else if (line[i] === quote && quote === "'" && line[i + 1] === "'") ++i;
-      else if (line[i] === quote) return i + 1;
-    }
-    return line.length;
-  }
-  let end = start;
-  for (; end < line.length; ++end) {
-    const c = line[end];
-    if (c === ',' || c === ']' || c === '}') break;
-    if (c === ':' && (end + 1 === line.length || line[end + 1] === ' ')) break;
-    if (c === '#' && line[end - 1] === ' ') break;
-  }
-  while (end > start && line[end - 1] === ' ') --end;
-  return end;
-}
+// The offsets of a span of the report, or nulls for none.
+const offsetsOf = (span, offsetOf) => (span
+  ? { from: offsetOf(span.line, span.column), to: offsetOf(span.endLine, span.endColumn) }
+  : { from: null, to: null });
 
 // The model of the checker's report on one file (an entry of the "files"
 // of `vorlo-check -format=json`). `text` is the text it checked;
 // `offsetOf(line, column)` turns its places into offsets of it.
 export function modelFromReport(file, text, offsetOf) {
-  const lines = text.split('\n');
-  const diagnostics = file.diagnostics.map((diagnostic) => {
+  // Each diagnostic, then the notes that explain it.
+  const diagnostics = file.diagnostics.flatMap((each) => [each, ...each.notes]).map((diagnostic) => {
     const line = diagnostic.line ?? 0;
-    const lineText = lines[line - 1] ?? '';
-    let from = null;
-    let to = null;
-    if (line > 0) {
-      // With a column: the key or value that starts there. Without one: the
-      // line, or with a suggestion the value it has for its key.
-      const lineStart = offsetOf(line, 1);
-      let start = diagnostic.column ? offsetOf(line, diagnostic.column) - lineStart : 0;
-      if (!diagnostic.column && diagnostic.suggestion !== null) {
-        const value = /^[^:#]*:\s+/.exec(lineText);
-        if (value) start = value[0].length;
-      }
-      const end = diagnostic.column || diagnostic.suggestion !== null ? scalarEnd(lineText, start) : lineText.length;
-      from = lineStart + start;
-      to = lineStart + Math.min(lineText.length, Math.max(start + 1, end));
-    }
+    let { from, to } = offsetsOf(diagnostic.span, offsetOf);
+    // A place the report gives no span for: its whole line.
+    if (from === null && line > 0) ({ from, to } = offsetsOf({ line, column: 1, endLine: line, endColumn: Infinity }, offsetOf));
     // A note says how to write a value of the wrong kind; it is told, not
-    // applied, since its value may reach past the line it points at.
-    const fix = diagnostic.suggestion === null || diagnostic.severity === 'note' ? null
-      : { label: `Use "${diagnostic.suggestion}"`, text: diagnostic.suggestion };
+    // applied, as the checker's own words say.
+    const fix = diagnostic.fix === null || diagnostic.severity === 'note' ? null
+      : { label: `Use "${diagnostic.fix.text}"`, text: diagnostic.fix.text, ...offsetsOf(diagnostic.fix.span, offsetOf) };
     return { severity: diagnostic.severity, line, column: diagnostic.column ?? 0, message: diagnostic.text, fix, from, to };
   });
   const song = file.song;
   if (!song) return { ...emptyModel, tracks: [], diagnostics };
-  // A note the checker warns about where it starts, at 440 Hz, is one it
-  // cannot read.
-  const warned = new Set(diagnostics.filter((d) => d.severity === 'warning' && d.column > 0).map((d) => `${d.line}:${d.column}`));
   return {
     ok: true,
     beats: Math.max(0, song.beats),
@@ -116,10 +81,11 @@ export function modelFromReport(file, text, offsetOf) {
       loop: track.loop,
       waveform: track.waveform,
       silent: track.waveform === null,
-      entries: track.pattern.map(({ text: entryText, pitch, span }) => ({
+      entries: track.pattern.map(({ text: entryText, pitch, readable, span }) => ({
         text: entryText,
         pitch,
-        fallback: pitch === 440 && span !== null && warned.has(`${span.line}:${span.column}`),
+        // A note vorlo cannot read, which plays a fall-back tone.
+        fallback: pitch !== null && !readable,
         from: span ? offsetOf(span.line, span.column) : null,
         to: span ? offsetOf(span.endLine, span.endColumn) : null,
       })),

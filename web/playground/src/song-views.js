@@ -32,9 +32,10 @@ export class SongViews {
     this.newSong = true;
   }
 
-  // Moves the model's and the diagnostics' spans through an edit.
+  // Moves the model's, the diagnostics' and their fixes' spans through an edit.
   followEdit(changes) {
-    mapSpans([...entriesOf(this.model), ...this.diagnostics], changes);
+    const fixes = this.diagnostics.flatMap(({ fix }) => (fix ? [fix] : []));
+    mapSpans([...entriesOf(this.model), ...this.diagnostics, ...fixes], changes);
   }
 
   show(next) {
@@ -50,7 +51,10 @@ export class SongViews {
     }
     this.roll.setStale(!loads);
     this.diagnostics = next.diagnostics;
-    const applyFix = (diagnostic) => this.editor.replace(diagnostic.from, diagnostic.to, diagnostic.fix.text);
+    // A fix whose text an edit has reached into waits for the next check.
+    const applyFix = ({ fix }) => {
+      if (fix.from !== null) this.editor.replace(fix.from, fix.to, fix.text);
+    };
     showDiagnosticList(this.diagnosticList, this.count, this.diagnostics, {
       onGo: (diagnostic) => this.editor.goToLine(diagnostic.line, diagnostic.column),
       onFix: applyFix,

@@ -437,6 +437,13 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
     assert.equal(await page.$eval('#checker-count', (count) => count.textContent), '(1 warning)');
     // "a4" plays 440 Hz as a fall-back, "A4" as itself.
     assert.deepEqual([await outlined(2, 'A4'), await outlined(3, 'A4'), await outlined(0, 'C4')], [true, false, false]);
+    // Alike unreadable notes of one line, told of in one warning, are each outlined.
+    await typeSong(song.replace('[C4, E4, a4, A4]', '[x, C4, x, x]'));
+    assert.equal(await page.$eval('#checker-count', (count) => count.textContent), '(1 warning)');
+    assert.deepEqual(await Promise.all([[0, 'A4'], [1, 'C4'], [2, 'A4'], [3, 'A4']].map(([beat, key]) => outlined(beat, key))),
+      [true, false, true, true]);
+    await typeSong(song);
+    await soundFollows();
     const toneAt = async (beat) => {
       await page.$eval('#tone-beat', (input, value) => {
         input.value = value;

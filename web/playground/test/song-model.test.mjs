@@ -4,25 +4,10 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ChangeSet, Text } from '@codemirror/state';
-import { entriesOf, mapSpans, modelFromReport, scalarEnd } from '../src/song-model.js';
+import { entriesOf, mapSpans, modelFromReport } from '../src/song-model.js';
 import { placeOffsets } from '../src/text-places.js';
 import { widenRange } from '../src/piano-roll.js';
 import { facts } from './facts.js';
-
-describe('scalarEnd', () => {
-  const cases = [
-    ['plain value', '    instrument: piano', 16, 21],
-    ['key before its colon', '  bmp: 120', 2, 5],
-    ['flow entry before a comma', '[c2, ., G, .]', 1, 3],
-    ['flow entry before the bracket', '[c2, ., G]', 8, 9],
-    ['trailing spaces and a comment', 'name: a b   # c', 6, 9],
-    ['single quotes with a doubled quote', "[c2, 'a''b', G]", 5, 11],
-    ['double quotes with an escaped quote', '["a\\"b", G]', 1, 7],
-  ];
-  for (const [name, line, start, end] of cases) {
-    test(name, () => assert.equal(scalarEnd(line, start), end));
-  }
-});
 
 const offsets = (text) => placeOffsets(Text.of(text.split('\n')));
 
@@ -53,33 +38,39 @@ describe('placeOffsets', () => {
 describe('modelFromReport', () => {
   const text = 'name: "🎵 Typo"\nbpm: 120\nlength: 1\ntrackz: 1\ntracks:\n  - name: 🎹\n' +
     '    instrument: sin\n    pattern: [c2, ., G, A4]  # 🎵 [c2]\n';
-  const entry = (t, pitch, line, column, length) =>
-    ({ text: t, pitch, span: { line, column, endLine: line, endColumn: column + length } });
+  const span = (line, column, length) => ({ line, column, endLine: line, endColumn: column + length });
+  const entry = (t, pitch, readable, line, column, length) => ({ text: t, pitch, readable, span: span(line, column, length) });
+  const diagnostic = (severity, line, column, place, text, fix = null, notes = []) =>
+    ({ severity, line, column, span: place, text, suggestion: fix?.text ?? null, fix, notes });
   const file = {
     file: 'song.yaml',
     diagnostics: [
-      { severity: 'warning', line: 4, column: 1, text: 'unknown key "trackz"', suggestion: 'tracks' },
-      { severity: 'warning', line: 7, column: null, text: 'instrument "sin"', suggestion: 'sine' },
-      { severity: 'warning', line: 8, column: 15, text: 'pattern entry "c2"', suggestion: 'C2' },
-      { severity: 'warning', line: 8, column: 22, text: 'pattern entry "G"', suggestion: 'G4' },
-      { severity: 'error', line: 3, column: null, text: 'a whole line', suggestion: null },
-      { severity: 'note', line: 2, column: 6, text: 'numbers are written without quotes', suggestion: '120' },
+      diagnostic('warning', 4, 1, span(4, 1, 6), 'unknown key "trackz"', { span: span(4, 1, 6), text: 'tracks' }),
+      // The fix replaces the instrument's name alone.
+      diagnostic('warning', 7, 5, span(7, 5, 15), 'instrument "sin"', { span: span(7, 17, 3), text: 'sine' }),
+      diagnostic('warning', 8, 15, span(8, 15, 2), 'pattern entry "c2"', { span: span(8, 15, 2), text: 'C2' }),
+      diagnostic('warning', 8, 22, span(8, 22, 1), 'pattern entry "G"', { span: span(8, 22, 1), text: 'G4' }),
+      diagnostic('error', 3, null, null, 'a whole line'),
+      diagnostic('error', 2, 6, span(2, 6, 3), 'a quoted number', null,
+        [diagnostic('note', 2, 6, span(2, 6, 3), 'numbers are written without quotes', { span: span(2, 6, 3), text: '120' })]),
     ],
     song: {
       name: '🎵 Typo', tempo: 120, bars: 1, beats: 4, frames: 88200,
       tracks: [{
         name: '🎹', instrument: 'sin', waveform: null, loop: false,
-        pattern: [entry('c2', 440, 8, 15, 2), entry('.', null, 8, 19, 1), entry('G', 440, 8, 22, 1),
-          entry('A4', 440, 8, 25, 2)],
+        pattern: [entry('c2', 440, false, 8, 15, 2), entry('.', null, true, 8, 19, 1), entry('G', 440, false, 8, 22, 1),
+          entry('A4', 440, true, 8, 25, 2)],
       }],
     },
   };
   const model = modelFromReport(file, text, offsets(text));
   const at = ({ from, to }) => text.slice(from, to);
 
-  test('each fix covers what its suggestion replaces, a line without one the line; a note is told only', () => {
-    assert.deepEqual(model.diagnostics.map((d) => [at(d), d.fix?.text ?? null]),
-      [['trackz', 'tracks'], ['sin', 'sine'], ['c2', 'C2'], ['G', 'G4'], ['length: 1', null], ['120', null]]);
+  test('each diagnostic and fix over its span, a place without one its line; a note follows what it explains, told only', () => {
+    assert.deepEqual(model.diagnostics.map((d) => [d.severity, at(d), d.fix && at(d.fix), d.fix?.text ?? null]), [
+      ['warning', 'trackz', 'trackz', 'tracks'], ['warning', 'instrument: sin', 'sin', 'sine'], ['warning', 'c2', 'c2', 'C2'],
+      ['warning', 'G', 'G', 'G4'], ['error', 'length: 1', null, null], ['error', '120', null, null], ['note', '120', null, null],
+    ]);
   });
 
   test('entries sit at their text, the unreadable ones are marked, the silent track too', () => {
