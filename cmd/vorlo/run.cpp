@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "lib/audio/generator.h"
+#include "lib/audio/run_log.h"
 #include "lib/audio/wav_writer.h"
 #include "lib/config/load_song.h"
 #include "lib/platform/file_error.h"
 #include "lib/platform/flag_set.h"
-#include "lib/platform/format.h"
 #include "lib/platform/fs.h"
 #include "lib/platform/log.h"
 #include "lib/platform/safe_file_name.h"
@@ -23,9 +23,6 @@ namespace {
 using platform::Log;
 
 constexpr mode_t kDirectoryMode = 0755;
-
-// The log counts samples of both channels, so a second of sound is this many.
-constexpr double kSamplesPerSecond = double{audio::SampleRate} * audio::Channels;
 
 // Thrown by Fatal once its entry is written; the run ends with status 1
 // where it catches it.
@@ -73,24 +70,22 @@ void Render(const schema::Song& song, const std::string& outputDir) {
   const audio::Generator generator = audio::NewGenerator();
   const auto start = std::chrono::steady_clock::now();
 
-  Log("Starting audio generation...");
+  audio::LogStarting();
   // A song whose whole mix does not fit in memory is rendered again as it
   // is written, to the same file.
   auto generated = WithinMemory([&] { return generator.Render(song); });
-  if (!generated.ok()) Fatal("Failed to generate audio: ", generated.error().text);
+  if (!generated.ok()) Fatal(audio::kGenerateFailed, generated.error().text);
   audio::RenderedSong& audioData = generated.value();
-  Log("Generated " + std::to_string(audioData.size()) + " samples (" +
-      platform::FormatFixed(static_cast<double>(audioData.size()) / kSamplesPerSecond, 2) +
-      " seconds)\n");
+  audio::LogGenerated(audioData.size());
 
   audio::Normalize(audioData);
   const std::string safeName = platform::SafeFileName(song.Name);
   EnsureOutputDirectory(outputDir);
   const std::string outputPath = platform::JoinPath(outputDir, safeName + ".wav");
 
-  Log("Writing WAV file to: " + outputPath + "\n");
+  audio::LogWriting(outputPath);
   if (auto error = WithinMemory([&] { return generator.WriteWAV(outputPath, audioData); })) {
-    Fatal("Failed to write WAV file: ", error->text);
+    Fatal(audio::kWriteFailed, error->text);
   }
 
   auto check = platform::Stat(outputPath);
@@ -101,8 +96,7 @@ void Render(const schema::Song& song, const std::string& outputDir) {
   if (!sized.ok()) Fatal("Failed to verify output file was created: ", sized.error().text);
   const double elapsed = SecondsSince(start);
 
-  Log("Success! Generated '" + song.Name + "' in " + platform::FormatFixed(elapsed, 3) +
-      "s\nFile size: " + std::to_string(sized.value().size) + " bytes\nOutput: " + outputPath + "\n");
+  audio::LogSuccess(song.Name, elapsed, static_cast<uint64_t>(sized.value().size), outputPath);
 }
 
 // The run from the parsed options to the report; a failure ends it in Fatal.
@@ -131,12 +125,11 @@ int Run(std::string_view programName, const std::vector<std::string>& args) {
   }
   EnsureOutputDirectory(outputDir);
 
-  Log("Loading song from: " + inputFile + "\n");
+  audio::LogLoading(inputFile);
   auto loaded = WithinMemory([&] { return config::LoadSong(inputFile); });
-  if (!loaded.ok()) Fatal("Failed to load song: ", loaded.error().text);
+  if (!loaded.ok()) Fatal(audio::kLoadFailed, loaded.error().text);
   const schema::Song& song = loaded.value();
-  Log("Successfully loaded song: " + song.Name + " (BPM: " + std::to_string(song.BPM) +
-      ", Length: " + std::to_string(song.Length) + " bars)");
+  audio::LogLoaded(song);
 
   Render(song, outputDir);
   return 0;

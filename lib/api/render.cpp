@@ -1,10 +1,12 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,8 +15,10 @@
 #include "lib/api/call_scope.h"
 #include "lib/api/handles.h"
 #include "lib/audio/generator.h"
+#include "lib/audio/run_log.h"
 #include "lib/audio/wav_writer.h"
 #include "lib/platform/file.h"
+#include "lib/platform/fs.h"
 #include "lib/platform/log.h"
 
 namespace vorlo::api {
@@ -24,10 +28,12 @@ constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kDefaultBlockFrames = 4096;
 constexpr mode_t kFileMode = 0666;
 
-// Whether `song` has a render, by the status vorlo_song_frames gives.
-vorlo_status Renderable(const vorlo_song* song) {
-  uint64_t frames = 0;
-  return vorlo_song_frames(song, &frames);
+// Whether `song` can be handed to a render: a loaded song. One the renderer
+// refuses goes on to the render, which logs why, as vorlo's run does.
+vorlo_status Loaded(const vorlo_song* song) {
+  if (song == nullptr) return VORLO_ERROR_ARGUMENT;
+  if (!song->song) return VORLO_ERROR_NOT_LOADED;
+  return VORLO_OK;
 }
 
 // The samples into one buffer of the caller's or the library's.
@@ -86,19 +92,28 @@ class StreamSink final : public audio::SampleSink {
   vorlo_status status_ = VORLO_OK;
 };
 
-// Renders `song` (which can be rendered) on `path` and sends its samples,
-// normalised as vorlo's file holds them, to `sink`.
-MaybeError RenderTo(audio::SampleSink& sink, const vorlo_song& song, audio::MixPath path) {
-  const audio::Generator generator = audio::NewGenerator();
+// The render of `song` on `path`, normalised as vorlo's file holds it, with
+// the run's entries; none when the renderer refuses the song.
+std::optional<audio::RenderedSong> Rendered(const audio::Generator& generator, const vorlo_song& song,
+                                            audio::MixPath path) {
+  audio::LogStarting();
   auto rendered = generator.Render(*song.song, path);
-  if (!rendered.ok()) return rendered.error();
+  if (!rendered.ok()) {
+    platform::Log(audio::kGenerateFailed, rendered.error().text);
+    return std::nullopt;
+  }
+  audio::LogGenerated(rendered.value().size());
   audio::Normalize(rendered.value());
-  return generator.WriteSamples(sink, rendered.value());
+  return std::move(rendered.value());
 }
 
-vorlo_status RenderInto(const vorlo_song& song, int16_t* samples) {
-  BufferSink sink(samples);
-  return RenderTo(sink, song, audio::MixPath::measured) ? VORLO_ERROR_NO_MEMORY : VORLO_OK;
+// Renders `song` and sends its samples to `sink`.
+vorlo_status RenderTo(audio::SampleSink& sink, const vorlo_song& song, audio::MixPath path) {
+  const audio::Generator generator = audio::NewGenerator();
+  std::optional<audio::RenderedSong> rendered = Rendered(generator, song, path);
+  if (!rendered) return VORLO_ERROR_REFUSED;
+  // The sink's only errors are the stream's stops; the rest is memory.
+  return generator.WriteSamples(sink, *rendered) ? VORLO_ERROR_NO_MEMORY : VORLO_OK;
 }
 
 }  // namespace
@@ -123,11 +138,12 @@ extern "C" {
 vorlo_status vorlo_render(const vorlo_context* context, const vorlo_song* song, vorlo_audio** audio) {
   if (audio == nullptr) return VORLO_ERROR_ARGUMENT;
   *audio = nullptr;
-  if (const vorlo_status status = vorlo::api::Renderable(song); status != VORLO_OK) return status;
+  if (const vorlo_status status = vorlo::api::Loaded(song); status != VORLO_OK) return status;
   return Guarded(context, [&] {
     // Taken before the mix, and left as it comes: every sample is written.
     auto made = std::make_unique<vorlo_audio>(song->frames);
-    const vorlo_status status = vorlo::api::RenderInto(*song, made->samples.get());
+    vorlo::api::BufferSink sink(made->samples.get());
+    const vorlo_status status = vorlo::api::RenderTo(sink, *song, vorlo::audio::MixPath::measured);
     if (status == VORLO_OK) *audio = made.release();
     return status;
   });
@@ -147,41 +163,49 @@ vorlo_status vorlo_render_into(const vorlo_context* context, const vorlo_song* s
                                uint64_t capacity, uint64_t* frames) {
   if (frames == nullptr) return VORLO_ERROR_ARGUMENT;
   *frames = 0;
-  if (const vorlo_status status = vorlo::api::Renderable(song); status != VORLO_OK) return status;
+  if (const vorlo_status status = vorlo::api::Loaded(song); status != VORLO_OK) return status;
   *frames = song->frames;
   if (capacity < song->frames) return VORLO_ERROR_BUFFER_TOO_SMALL;
   if (samples == nullptr && song->frames > 0) return VORLO_ERROR_ARGUMENT;
-  return Guarded(context, [&] { return vorlo::api::RenderInto(*song, samples); });
+  return Guarded(context, [&] {
+    vorlo::api::BufferSink sink(samples);
+    return vorlo::api::RenderTo(sink, *song, vorlo::audio::MixPath::measured);
+  });
 }
 
 vorlo_status vorlo_render_stream(const vorlo_context* context, const vorlo_song* song, size_t block_frames,
                                  vorlo_block_fn block, void* user) {
   if (block == nullptr) return VORLO_ERROR_ARGUMENT;
   if (block_frames > SIZE_MAX / (sizeof(int16_t) * VORLO_CHANNELS)) return VORLO_ERROR_ARGUMENT;
-  if (const vorlo_status status = vorlo::api::Renderable(song); status != VORLO_OK) return status;
+  if (const vorlo_status status = vorlo::api::Loaded(song); status != VORLO_OK) return status;
   return Guarded(context, [&] {
     vorlo::api::StreamSink sink(block_frames > 0 ? block_frames : vorlo::api::kDefaultBlockFrames, block, user);
     // Two passes whatever the song's length, so that the stream never holds
     // the whole mix.
-    if (vorlo::api::RenderTo(sink, *song, vorlo::audio::MixPath::twoPass) || sink.finish()) {
-      return sink.status() != VORLO_OK ? sink.status() : VORLO_ERROR_NO_MEMORY;
-    }
-    return VORLO_OK;
+    vorlo_status status = vorlo::api::RenderTo(sink, *song, vorlo::audio::MixPath::twoPass);
+    if (status == VORLO_OK && sink.finish()) status = VORLO_ERROR_NO_MEMORY;
+    return sink.status() != VORLO_OK ? sink.status() : status;
   });
 }
 
 vorlo_status vorlo_render_wav(const vorlo_context* context, const vorlo_song* song, const char* path) {
   if (path == nullptr) return VORLO_ERROR_ARGUMENT;
-  if (const vorlo_status status = vorlo::api::Renderable(song); status != VORLO_OK) return status;
+  if (const vorlo_status status = vorlo::api::Loaded(song); status != VORLO_OK) return status;
   return Guarded(context, [&] {
+    const auto start = std::chrono::steady_clock::now();
     const vorlo::audio::Generator generator = vorlo::audio::NewGenerator();
-    auto rendered = generator.Render(*song->song);
-    if (!rendered.ok()) return VORLO_ERROR_NO_MEMORY;
-    vorlo::audio::Normalize(rendered.value());
-    if (auto error = generator.WriteWAV(path, rendered.value())) {
-      vorlo::platform::Log("Failed to write WAV file: ", error->text);
+    std::optional<vorlo::audio::RenderedSong> rendered =
+        vorlo::api::Rendered(generator, *song, vorlo::audio::MixPath::measured);
+    if (!rendered) return VORLO_ERROR_REFUSED;
+    vorlo::audio::LogWriting(path);
+    if (auto error = generator.WriteWAV(path, *rendered)) {
+      vorlo::platform::Log(vorlo::audio::kWriteFailed, error->text);
       return VORLO_ERROR_WRITE;
     }
+    auto written = vorlo::platform::Stat(path);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    vorlo::audio::LogSuccess(song->song->Name, elapsed.count(),
+                             written.ok() ? static_cast<uint64_t>(written.value().size) : 0, path);
     return VORLO_OK;
   });
 }
@@ -190,6 +214,7 @@ vorlo_status vorlo_audio_write_wav(const vorlo_context* context, const vorlo_aud
   if (audio == nullptr || path == nullptr) return VORLO_ERROR_ARGUMENT;
   return Guarded(context, [&] {
     const size_t samples = audio->frames * vorlo::audio::Channels;
+    vorlo::audio::LogWriting(path);
     auto file = vorlo::platform::OutputFile::Create(path, vorlo::api::kFileMode);
     vorlo::MaybeError error;
     if (!file.ok()) {
@@ -199,7 +224,7 @@ vorlo_status vorlo_audio_write_wav(const vorlo_context* context, const vorlo_aud
       if (!error) error = file.value().WriteAll(std::as_bytes(std::span(audio->samples.get(), samples)));
     }
     if (!error) return VORLO_OK;
-    vorlo::platform::Log("Failed to write WAV file: ", error->text);
+    vorlo::platform::Log(vorlo::audio::kWriteFailed, error->text);
     return VORLO_ERROR_WRITE;
   });
 }

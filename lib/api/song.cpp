@@ -8,27 +8,29 @@
 #include "lib/api/handles.h"
 #include "lib/audio/generator.h"
 #include "lib/audio/refusals.h"
+#include "lib/audio/run_log.h"
 #include "lib/audio/wav_writer.h"
 #include "lib/config/load_song.h"
 #include "lib/platform/file_error.h"
 #include "lib/platform/fs.h"
+#include "lib/platform/log.h"
 
 namespace vorlo::api {
 namespace {
 
 // Decodes the song's text as vorlo does, and finds what a render needs to
 // know before it starts: the first reason it is refused, or its frames.
+// Logs as vorlo's run does.
 vorlo_status Decode(vorlo_song& loaded) {
-  if (loaded.unread) {
-    loaded.error = loaded.unread->text;
-    return VORLO_ERROR_LOAD;
-  }
-  auto decoded = config::LoadSongText(loaded.text);
+  audio::LogLoading(loaded.name);
+  auto decoded = loaded.unread ? Result<schema::Song>(*loaded.unread) : config::LoadSongText(loaded.text);
   if (!decoded.ok()) {
     loaded.error = std::move(decoded.error().text);
+    platform::Log(audio::kLoadFailed, *loaded.error);
     return VORLO_ERROR_LOAD;
   }
   const schema::Song& song = loaded.song.emplace(std::move(decoded.value()));
+  audio::LogLoaded(song);
   const double samplesPerBeat = audio::SamplesPerBeat(song.BPM, audio::SampleRate);
   audio::FindRefusals(song, samplesPerBeat, [&](const audio::Refusal& refusal) {
     loaded.error = refusal.text;

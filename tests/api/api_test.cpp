@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -279,6 +280,53 @@ TEST(Load, MissingFileIsALoadFaultWithItsText) {
   EXPECT_STREQ(d.formatted, "/nonexistent/song.yaml: error: open /nonexistent/song.yaml: no such file or directory");
 }
 
+struct Log {
+  std::vector<std::string> entries;
+};
+
+void Collect(void* user, const char* text, size_t length) {
+  static_cast<Log*>(user)->entries.emplace_back(text, length);
+}
+
+// The lines of the entries, without the time the success line reports.
+std::vector<std::string> LinesOf(const std::vector<std::string>& entries) {
+  std::vector<std::string> lines;
+  for (const std::string& entry : entries) {
+    std::istringstream in(entry);
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with("!! ")) line.erase(0, 3);  // a later line of an entry carries no date
+      if (line.starts_with("Success! ")) line.erase(line.rfind(" in "));
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// Loading and rendering into a file log what vorlo's run logs for the same
+// song and file, line for line; a song that does not load, what vorlo logs
+// before it stops.
+TEST(Log, EntriesAreVorlosRun) {
+  for (const char* text : {kHello, "name: [\n"}) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("song.yaml", text);
+    const auto run = testing::RunInProcess({"-input", path, "-output", dir.Join("out")});
+    const std::vector<std::string> vorlo = LinesOf(testing::LogLines(run.standardError));
+
+    vorlo_context* made = nullptr;
+    ASSERT_EQ(vorlo_context_new(&made), VORLO_OK);
+    const Context context(made);
+    Log log;
+    vorlo_context_set_log(context.get(), Collect, &log);
+    vorlo_song* loaded = nullptr;
+    const vorlo_status status = vorlo_song_load_file(context.get(), path.c_str(), &loaded);
+    const Song song(loaded);
+    if (status == VORLO_OK) {
+      ASSERT_EQ(vorlo_render_wav(context.get(), song.get(), dir.Join("out/Hello.wav").c_str()), VORLO_OK);
+    }
+    EXPECT_EQ(LinesOf(log.entries), vorlo) << text;
+  }
+}
+
 vorlo_status StopAtOnce(void*, const int16_t*, size_t) { return VORLO_ERROR_WRITE; }
 
 // Every misuse has its status, and nothing is left to free after one.
@@ -359,14 +407,6 @@ std::string LongSong(int bpm, int minutes) {
          "  - {name: c, instrument: triangle, volume: 0.4, pan: 0, pattern: [C5, D5], loop: true}\n";
 }
 
-struct Log {
-  std::vector<std::string> entries;
-};
-
-void Collect(void* user, const char* text, size_t length) {
-  static_cast<Log*>(user)->entries.emplace_back(text, length);
-}
-
 // Two threads, each with its own context and log, render again and again:
 // each gets its own song's bytes and entries every time, and nothing
 // reaches standard error.
@@ -412,9 +452,13 @@ TEST(Threads, TwoSongsAtOnceKeepTheirBytesAndLogs) {
     const std::string first = "Generating song at " + std::string(i == 0 ? "100.0" : "140.0") +
                               " BPM, sample rate: 44100, samples per beat: " + (i == 0 ? "26460.0" : "18900.0");
     const std::string length = "Total song length: " + std::string(i == 0 ? "100.0" : "140.0") + " beats";
+    const std::string generated = "Generated 5292000 samples (60.00 seconds)";
+    const std::string starting = "Starting audio generation...";
+    const std::string unwritable = "/nonexistent/" + std::to_string(i) + ".wav";
     const std::vector<std::string> round = {
-        first, length, first, length,
-        "Failed to write WAV file: open /nonexistent/" + std::to_string(i) + ".wav: no such file or directory"};
+        starting, first, length, generated, starting, first, length, generated,
+        "Writing WAV file to: " + unwritable,
+        "Failed to write WAV file: open " + unwritable + ": no such file or directory"};
     std::vector<std::string> expected;
     for (int n = 0; n < kRounds; ++n) expected.insert(expected.end(), round.begin(), round.end());
     EXPECT_EQ(logs[i].entries, expected) << "song " << i;
