@@ -43,7 +43,7 @@ typedef enum vorlo_status {
   VORLO_ERROR_LOAD = 3,             /* the song did not load; its diagnostics say why */
   VORLO_ERROR_NOT_LOADED = 4,       /* a render of a song that did not load */
   VORLO_ERROR_REFUSED = 5,          /* the song loaded but cannot be rendered */
-  VORLO_ERROR_TOO_LARGE = 6,        /* more samples than a WAV file can hold */
+  VORLO_ERROR_TOO_LARGE = 6,        /* more frames than a WAV file can hold */
   VORLO_ERROR_NO_MEMORY = 7,        /* not enough memory */
   VORLO_ERROR_WRITE = 8,            /* a file could not be created or written */
   VORLO_STOPPED = 9,                /* for a stream's callback: stop the render */
