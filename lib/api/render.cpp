@@ -123,8 +123,12 @@ using vorlo::api::Guarded;
 
 vorlo_audio::vorlo_audio(uint64_t frameCount) : frames(frameCount) {
   using vorlo::api::kHugePage;
-  const size_t bytes = std::max<size_t>(1, (frames * vorlo::audio::Channels * sizeof(int16_t) + kHugePage - 1) /
-                                               kHugePage * kHugePage);
+  // Whole huge pages, at least one (aligned_alloc takes whole multiples of
+  // the alignment); a page never touched costs no memory.
+  constexpr size_t frameBytes = vorlo::audio::Channels * sizeof(int16_t);
+  if (frames > (SIZE_MAX - kHugePage) / frameBytes) throw std::bad_alloc();  // past a 32-bit address space
+  const size_t bytes =
+      std::max(kHugePage, (static_cast<size_t>(frames) * frameBytes + kHugePage - 1) / kHugePage * kHugePage);
   void* allocated = std::aligned_alloc(kHugePage, bytes);
   if (allocated == nullptr) throw std::bad_alloc();
   madvise(allocated, bytes, MADV_HUGEPAGE);  // only a hint; plain pages serve as well
