@@ -182,6 +182,18 @@ TEST(Load, TextLoadsAsTheFileDoes) {
   EXPECT_EQ(RenderedFile(text.get()), VorloFile(path));
 }
 
+// A song of no frames gives vorlo's file of a header alone, and a stream
+// of no blocks.
+TEST(Load, SongOfNoFramesGivesTheHeaderAlone) {
+  TempDir dir;
+  const std::string text = "name: Empty\nbpm: 120\nlength: 0\ntracks: []\n";
+  const Song song = LoadText(text);
+  EXPECT_EQ(RenderedFile(song.get()), VorloFile(dir.WriteFile("empty.yaml", text)));
+  Stream stream;
+  ASSERT_EQ(vorlo_render_stream(nullptr, song.get(), 0, TakeBlock, &stream), VORLO_OK);
+  EXPECT_EQ(stream.blocks, 0u);
+}
+
 // Songs that fail: the first fault is vorlo's text, and the diagnostics
 // are vorlo-check's, line for line, with the name given for the path.
 struct FailingSong {
