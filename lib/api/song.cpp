@@ -22,7 +22,6 @@ namespace {
 // know before it starts: the first reason it is refused, or its frames.
 // Logs as vorlo's run does.
 vorlo_status Decode(vorlo_song& loaded) {
-  audio::LogLoading(loaded.name);
   auto decoded = loaded.unread ? Result<schema::Song>(*loaded.unread) : config::LoadSongText(loaded.text);
   if (!decoded.ok()) {
     loaded.error = std::move(decoded.error().text);
@@ -65,6 +64,8 @@ vorlo_status vorlo_song_load_file(const vorlo_context* context, const char* path
   const vorlo_status read = Guarded(context, [&] {
     loaded = std::make_unique<vorlo_song>();
     loaded->name = path;
+    // Only a song read from a file is said to be loaded from somewhere.
+    vorlo::audio::LogLoading(loaded->name);
     auto content = vorlo::platform::ReadFile(loaded->name);
     if (content.ok()) {
       loaded->text = std::move(content.value());
