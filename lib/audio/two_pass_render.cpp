@@ -13,7 +13,11 @@ TwoPassRender::TwoPassRender(const BeatGrid& grid, std::vector<TrackVoice> voice
       plan_(grid_, voices_, twoPassThreads(grid_, voices_.size())),
       workers_(plan_.threads()),
       stretches_(workers_.count(), std::vector<double>(static_cast<size_t>(2 * plan_.tasks().mostFrames()))),
-      ring_(static_cast<size_t>(2 * plan_.tasks().mostFrames()), workers_.count() - 1) {}
+      ring_(static_cast<size_t>(2 * plan_.tasks().mostFrames()), workers_.count() - 1) {
+  // Room for the factors of Normalize and WriteWAV, the second noted after
+  // the file is opened.
+  scales_.reserve(2);
+}
 
 void TwoPassRender::findPeak() {
   peak_ = plan_.renderAll(workers_, nullptr, [&](unsigned thread, const RenderTask& task) {
