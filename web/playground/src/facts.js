@@ -5,7 +5,7 @@
 import { NoteTable } from './note-names.js';
 
 // `facts`: the JSON of vorlo_page_facts.
-export function factsFrom({ sampleRate, songByteLimit, rest, keys, waves }) {
+function factsFrom({ sampleRate, songByteLimit, rest, keys, waves }) {
   return {
     sampleRate,
     songByteLimit,

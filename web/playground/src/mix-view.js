@@ -7,7 +7,7 @@
 import { ScrollCanvas } from './scroll-canvas.js';
 import { theme } from './theme.js';
 
-export const maximumZoom = 2 ** 16;
+const maximumZoom = 2 ** 16;
 
 export class MixView {
   constructor(scroller, { sampleRate, onZoom, onSeek }) {
@@ -160,7 +160,7 @@ export class MixView {
 // songs) then spans a few pixels or more, so its waveform shows. Past it
 // the samples of a pixel would draw over each other, and the envelope is
 // drawn instead.
-export const linesUpTo = 16;
+const linesUpTo = 16;
 
 // The left channel above, the right below, each in half of the height.
 function lanes(height) {

@@ -4,13 +4,13 @@
 // marked out of date meanwhile.
 // How much a render has to do: each track's notes over every frame, and the
 // mix, its WAV file and the player's decoding over every frame once more.
-export const renderWork = (model) => model.frames * (model.tracks.length + 1);
+const renderWork = (model) => model.frames * (model.tracks.length + 1);
 
 // The most work rendered at each change: sixteen tracks for two minutes.
 // The WebAssembly render of such a song takes about half a second on a
 // desktop (docs/performance.md), short enough to follow a pause in typing;
 // a larger one would keep the worker busy past the next keystrokes.
-export const liveWorkLimit = (sampleRate) => (16 + 1) * 2 * 60 * sampleRate;
+const liveWorkLimit = (sampleRate) => (16 + 1) * 2 * 60 * sampleRate;
 
 // `renderer`: render(song); `sound`: the SoundView; `address` is flushed on
 // each render, so the link of what was rendered is in the address.

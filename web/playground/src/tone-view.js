@@ -10,7 +10,7 @@ import { theme, trackColour } from './theme.js';
 const waveValue = (period, periods) => period[Math.floor((periods - Math.floor(periods)) * period.length)];
 
 // Draws `cycles` periods of the waveform into the box, as a line.
-export function drawWave(context, period, { x, y, width, height }, cycles) {
+function drawWave(context, period, { x, y, width, height }, cycles) {
   const steps = Math.max(2, Math.round(width * 2));
   context.beginPath();
   for (let i = 0; i <= steps; ++i) {
