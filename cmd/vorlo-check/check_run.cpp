@@ -4,6 +4,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <ostream>
 
 #include "lib/check/json_report.h"
@@ -135,16 +136,7 @@ int Check(const std::vector<std::string>& argv, std::ostream& out, std::ostream&
     return 2;
   }
 
-  bool failed = false;
-  try {
-    failed = CheckFiles(flags.Args(), {flags.Bool("strict"), format == "json"}, out);
-  } catch (const std::bad_alloc&) {
-    // A song's own check turns this into its error; what is left is the
-    // report around it, which is cut short here.
-    out.flush();
-    err << program << ": " << kNotEnoughMemory << '\n';
-    return 1;
-  }
+  const bool failed = CheckFiles(flags.Args(), {flags.Bool("strict"), format == "json"}, out);
   return Written(out, err, program, failed ? 1 : 0);
 }
 
@@ -155,7 +147,17 @@ int RunCheck(const std::vector<std::string>& argv, platform::OutputStream out, p
   platform::DescriptorOutput words(err.fd);
   std::ostream reportStream(&report);
   std::ostream wordStream(&words);
-  const int status = Check(argv, reportStream, wordStream);
+  int status = 1;
+  try {
+    status = Check(argv, reportStream, wordStream);
+  } catch (const std::bad_alloc&) {
+    // A song's own check turns this into its error; what is left (the
+    // command line, the report around the songs' checks) ends here, the
+    // report cut short.
+    reportStream.flush();
+    wordStream << (argv.empty() ? std::string_view("vorlo-check") : std::string_view(argv[0])) << ": "
+               << kNotEnoughMemory << '\n';
+  }
   wordStream.flush();
   return status;
 }
