@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +33,7 @@ const FieldWords* Words(std::string_view field) {
 // A number at the start of `text`, and what follows it.
 struct LeadingNumber {
   double value;
+  std::string wholePart;  // its sign and digits before any point, leading zeros left out
   bool whole;
   std::string_view rest;
 };
@@ -50,10 +52,14 @@ std::optional<LeadingNumber> ReadLeadingNumber(std::string_view text) {
     for (++end; end < text.size() && text[end] >= '0' && text[end] <= '9';) ++end;
   }
   const std::string number(text.substr(text.starts_with('+') ? 1 : 0, end - (text.starts_with('+') ? 1 : 0)));
+  std::string_view integer = text.substr(digits, end - digits);
+  integer = integer.substr(0, integer.find('.'));
+  integer.remove_prefix(std::min(integer.find_first_not_of('0'), integer.size() - 1));
   std::string_view rest = text.substr(end);
   rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
   while (rest.ends_with(' ')) rest.remove_suffix(1);
-  return LeadingNumber{std::strtod(number.c_str(), nullptr), whole, rest};
+  return LeadingNumber{std::strtod(number.c_str(), nullptr),
+                       (text.starts_with('-') ? "-" : "") + std::string(integer), whole, rest};
 }
 
 bool IsUnit(std::string_view text) {
@@ -74,16 +80,18 @@ struct Rewritten {
 std::optional<Rewritten> NumberOf(const config::WrongValue& value) {
   const bool whole = value.into == "int";
   const std::optional<LeadingNumber> number = ReadLeadingNumber(value.text);
-  if (!number) return std::nullopt;
-  const std::string written = platform::FormatShortest(number->value);
+  if (!number || !std::isfinite(number->value)) return std::nullopt;
+  // A whole number as its digits are written; more than a 64-bit number
+  // holds is no fix.
+  const bool fits = number->wholePart.size() <= 18;
+  const std::string written = whole ? number->wholePart : platform::FormatShortest(number->value);
   if (number->rest.empty()) {
     // A fraction for a whole number: its whole part shows the form, but
     // which whole number is meant is the song's to say.
-    if (whole && !number->whole) return Rewritten{std::to_string(static_cast<long long>(number->value)), false};
-    return Rewritten{written, true};
+    return Rewritten{written, (!whole || (number->whole && fits))};
   }
   if (number->rest == "%" && !whole) return Rewritten{platform::FormatShortest(number->value / 100), true};
-  if (IsUnit(number->rest) && (number->whole || !whole)) return Rewritten{written, true};
+  if (IsUnit(number->rest) && (number->whole || !whole)) return Rewritten{written, !whole || fits};
   return std::nullopt;
 }
 
