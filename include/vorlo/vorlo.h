@@ -157,8 +157,9 @@ VORLO_API vorlo_status vorlo_render_into(const vorlo_context* context, const vor
                                          uint64_t capacity, uint64_t* frames);
 
 /* Receives the next `frames` frames of a stream (interleaved), valid
- * during the call. VORLO_OK goes on; any other status stops the render,
- * which returns it. */
+ * during the call, on the thread that called vorlo_render_stream.
+ * VORLO_OK goes on; any other status stops the render, which returns it.
+ * No callback may throw or unwind through the library. */
 typedef vorlo_status (*vorlo_block_fn)(void* user, const int16_t* samples, size_t frames);
 
 /* Renders the song as a stream: `block` receives its frames in order,
