@@ -29,6 +29,9 @@ const editor = createEditor($('editor'), {
     checker.check(editor.text());
     address.changed();
     sound.changed(editor.text());
+    // The menu names an example only while the editor holds it as written.
+    const picked = $('examples').selectedOptions[0];
+    if (picked?.value && picked.dataset.text !== editor.text()) $('examples').value = '';
   },
 });
 
@@ -107,7 +110,11 @@ setUpHelp($('help-toggle'), $('help'), $('help-close'), facts.waves);
 async function start() {
   const examplesMenu = $('examples');
   const examples = await (await fetch('examples.json')).json();
-  for (const { file } of examples) examplesMenu.add(new Option(file, file));
+  for (const { file, text } of examples) {
+    const option = new Option(file, file);
+    option.dataset.text = text;
+    examplesMenu.add(option);
+  }
   examplesMenu.addEventListener('change', () => {
     const example = examples.find(({ file }) => file === examplesMenu.value);
     if (example) setSong(example.text);

@@ -674,6 +674,8 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
           '    volume: 0.5\n    pattern: [C4, e4, G4, C5]\n');
         await checked(() => page.click('#diagnostics li .fix'));
         await soundFollows();
+        // The menu no longer names the example the page opened with.
+        assert.equal(await page.$eval('#examples', (menu) => menu.value), '');
         await picture('typo-fixed');
 
         await page.select('#examples', 'song.yaml');
