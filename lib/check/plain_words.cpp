@@ -59,7 +59,7 @@ std::optional<LeadingNumber> ReadLeadingNumber(std::string_view text) {
   rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
   while (rest.ends_with(' ')) rest.remove_suffix(1);
   return LeadingNumber{std::strtod(number.c_str(), nullptr),
-                       (text.starts_with('-') ? "-" : "") + std::string(integer), whole, rest};
+                       std::string(text.starts_with('-') ? "-" : "").append(integer), whole, rest};
 }
 
 bool IsUnit(std::string_view text) {
