@@ -97,6 +97,9 @@ VORLO_API void vorlo_song_free(vorlo_song* song);
 VORLO_API const char* vorlo_song_error(const vorlo_song* song);
 /* The song's name, "" for a song that did not load. */
 VORLO_API const char* vorlo_song_name(const vorlo_song* song);
+/* The name of the WAV file vorlo writes for the song ("NAME.wav", its name
+ * made safe for a file system), NULL for a song that did not load. */
+VORLO_API const char* vorlo_song_file_name(const vorlo_song* song);
 /* The frames a render of the song gives (VORLO_ERROR_NOT_LOADED,
  * VORLO_ERROR_REFUSED or VORLO_ERROR_TOO_LARGE when there is no render). */
 VORLO_API vorlo_status vorlo_song_frames(const vorlo_song* song, uint64_t* frames);
@@ -133,6 +136,14 @@ VORLO_API size_t vorlo_diagnostics_count(const vorlo_diagnostics* list);
 VORLO_API vorlo_status vorlo_diagnostics_get(const vorlo_diagnostics* list, size_t index,
                                              vorlo_diagnostic* diagnostic);
 VORLO_API void vorlo_diagnostics_free(vorlo_diagnostics* list);
+
+/* The checker's whole report of the song as one JSON document, NUL-
+ * terminated ASCII: the document vorlo-check -format=json prints for a file
+ * of the song's name and text (the diagnostics with their spans, fixes and
+ * notes, and for a song that loads its tracks and entries). Free *json with
+ * vorlo_report_free. */
+VORLO_API vorlo_status vorlo_song_report_json(const vorlo_song* song, char** json);
+VORLO_API void vorlo_report_free(char* json);
 
 /* ---- Rendering. ------------------------------------------------------- */
 

@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "include/vorlo/vorlo.h"
 #include "lib/api/call_scope.h"
 #include "lib/api/handles.h"
+#include "lib/check/json_report.h"
 #include "lib/check/song_check.h"
 #include "lib/config/load_song.h"
 
@@ -37,6 +40,13 @@ std::vector<Diagnostic> ErrorsAndTheirNotes(std::vector<Diagnostic> all) {
   return kept;
 }
 
+// The song read again as vorlo-check reads it, with its marks; its
+// diagnostics escape the song's text.
+vorlo::config::MarkedSong CheckedAgain(const vorlo_song& song) {
+  return song.unread ? vorlo::config::UnreadSong(*song.unread, song.name)
+                     : vorlo::config::LoadMarkedSongText(song.text);
+}
+
 vorlo_severity SeverityOf(Diagnostic::Severity severity) {
   switch (severity) {
     case Diagnostic::Severity::Error: return VORLO_SEVERITY_ERROR;
@@ -55,11 +65,8 @@ vorlo_status vorlo_song_diagnostics(const vorlo_song* song, unsigned flags, vorl
   *list = nullptr;
   if (song == nullptr || (flags & ~VORLO_DIAGNOSTICS_WARNINGS) != 0) return VORLO_ERROR_ARGUMENT;
   return vorlo::api::Guarded(nullptr, [&] {
-    // Read again as vorlo-check reads it, with its marks; its diagnostics escape the song's text.
-    const vorlo::config::MarkedSong marked = song->unread ? vorlo::config::UnreadSong(*song->unread, song->name)
-                                                          : vorlo::config::LoadMarkedSongText(song->text);
     auto made = std::make_unique<vorlo_diagnostics>();
-    made->list = Flattened(vorlo::check::DiagnosticsOf(marked));
+    made->list = Flattened(vorlo::check::DiagnosticsOf(CheckedAgain(*song)));
     if ((flags & VORLO_DIAGNOSTICS_WARNINGS) == 0) made->list = ErrorsAndTheirNotes(std::move(made->list));
     made->formatted.reserve(made->list.size());
     for (const Diagnostic& diagnostic : made->list) {
@@ -85,5 +92,21 @@ vorlo_status vorlo_diagnostics_get(const vorlo_diagnostics* list, size_t index, 
 }
 
 void vorlo_diagnostics_free(vorlo_diagnostics* list) { delete list; }
+
+vorlo_status vorlo_song_report_json(const vorlo_song* song, char** json) {
+  if (json == nullptr) return VORLO_ERROR_ARGUMENT;
+  *json = nullptr;
+  if (song == nullptr) return VORLO_ERROR_ARGUMENT;
+  return vorlo::api::Guarded(nullptr, [&] {
+    const std::string report =
+        vorlo::check::JsonReportOf(song->name, vorlo::check::ReportOf(CheckedAgain(*song)));
+    auto copy = std::make_unique<char[]>(report.size() + 1);
+    std::memcpy(copy.get(), report.c_str(), report.size() + 1);
+    *json = copy.release();
+    return VORLO_OK;
+  });
+}
+
+void vorlo_report_free(char* json) { delete[] json; }
 
 }  // extern "C"

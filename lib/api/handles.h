@@ -25,6 +25,7 @@ struct vorlo_song {
   std::optional<vorlo::Error> unread;  // why the file could not be read
   std::optional<vorlo::schema::Song> song;  // empty when the load failed
   std::optional<std::string> error;         // why it cannot be rendered
+  std::string fileName;                     // of the WAV file vorlo writes, for a song that loaded
   uint64_t frames = 0;                      // of a song that renders
 };
 

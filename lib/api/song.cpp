@@ -14,6 +14,7 @@
 #include "lib/platform/file_error.h"
 #include "lib/platform/fs.h"
 #include "lib/platform/log.h"
+#include "lib/platform/safe_file_name.h"
 
 namespace vorlo::api {
 namespace {
@@ -30,6 +31,7 @@ vorlo_status Decode(vorlo_song& loaded) {
   }
   const schema::Song& song = loaded.song.emplace(std::move(decoded.value()));
   audio::LogLoaded(song);
+  loaded.fileName = platform::SafeFileName(song.Name) + ".wav";
   const double samplesPerBeat = audio::SamplesPerBeat(song.BPM, audio::SampleRate);
   audio::FindRefusals(song, samplesPerBeat, [&](const audio::Refusal& refusal) {
     loaded.error = refusal.text;
@@ -108,6 +110,10 @@ const char* vorlo_song_error(const vorlo_song* song) {
 
 const char* vorlo_song_name(const vorlo_song* song) {
   return song != nullptr && song->song ? song->song->Name.c_str() : "";
+}
+
+const char* vorlo_song_file_name(const vorlo_song* song) {
+  return song != nullptr && song->song ? song->fileName.c_str() : nullptr;
 }
 
 vorlo_status vorlo_song_frames(const vorlo_song* song, uint64_t* frames) {

@@ -322,21 +322,26 @@ std::vector<Diagnostic> DiagnosticsOf(const config::MarkedSong& loaded) {
   return found;
 }
 
-SongReport CheckSong(const std::string& path, config::MarkDetail detail) {
+SongReport ReportOf(config::MarkedSong loaded) {
   SongReport report;
-  try {
-    report.loaded = config::LoadMarkedSong(path, detail);
-    report.diagnostics = DiagnosticsOf(report.loaded);
-    if (report.loaded.song && std::none_of(report.diagnostics.begin(), report.diagnostics.end(),
-                                           [](const Diagnostic& d) { return d.severity == Diagnostic::Severity::Error; })) {
-      report.outputFile = platform::SafeFileName(report.loaded.song->Name) + ".wav";
-      report.namePlace = PlaceOf(report.loaded.marks.name);
-    }
-  } catch (const std::bad_alloc&) {
-    report = {};
-    report.diagnostics = {Diagnostic::Error({}, std::string(kNotEnoughMemory))};
+  report.loaded = std::move(loaded);
+  report.diagnostics = DiagnosticsOf(report.loaded);
+  if (report.loaded.song && std::none_of(report.diagnostics.begin(), report.diagnostics.end(),
+                                         [](const Diagnostic& d) { return d.severity == Diagnostic::Severity::Error; })) {
+    report.outputFile = platform::SafeFileName(report.loaded.song->Name) + ".wav";
+    report.namePlace = PlaceOf(report.loaded.marks.name);
   }
   return report;
+}
+
+SongReport CheckSong(const std::string& path, config::MarkDetail detail) {
+  try {
+    return ReportOf(config::LoadMarkedSong(path, detail));
+  } catch (const std::bad_alloc&) {
+    SongReport outOfMemory;
+    outOfMemory.diagnostics = {Diagnostic::Error({}, std::string(kNotEnoughMemory))};
+    return outOfMemory;
+  }
 }
 
 }  // namespace vorlo::check

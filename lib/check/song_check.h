@@ -29,6 +29,9 @@ struct SongReport {
 // The diagnostics of a song as loaded.
 std::vector<Diagnostic> DiagnosticsOf(const config::MarkedSong& loaded);
 
+// The report of a song already read, as CheckSong makes it of a file.
+SongReport ReportOf(config::MarkedSong loaded);
+
 // The song file at `path`, read as vorlo reads it, with as much of each
 // place as `detail` says. Running out of memory is an error of its own.
 SongReport CheckSong(const std::string& path, config::MarkDetail detail);

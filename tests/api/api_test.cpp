@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "include/vorlo/vorlo.h"
+#include "lib/check/json_report.h"
 #include "lib/check/song_check.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/run_in_process.h"
@@ -45,10 +46,21 @@ struct DiagnosticsFree {
 struct ContextFree {
   void operator()(vorlo_context* context) const { vorlo_context_free(context); }
 };
+struct ReportFree {
+  void operator()(char* json) const { vorlo_report_free(json); }
+};
 using Song = std::unique_ptr<vorlo_song, SongFree>;
 using Audio = std::unique_ptr<vorlo_audio, AudioFree>;
 using Diagnostics = std::unique_ptr<vorlo_diagnostics, DiagnosticsFree>;
 using Context = std::unique_ptr<vorlo_context, ContextFree>;
+using Report = std::unique_ptr<char, ReportFree>;
+
+std::string ReportJson(const vorlo_song* song) {
+  char* json = nullptr;
+  EXPECT_EQ(vorlo_song_report_json(song, &json), VORLO_OK);
+  const Report report(json);
+  return report ? std::string(report.get()) : std::string();
+}
 
 Song LoadText(const std::string& text, vorlo_status expected = VORLO_OK) {
   vorlo_song* song = nullptr;
@@ -194,6 +206,37 @@ TEST(Load, SongOfNoFramesGivesTheHeaderAlone) {
   EXPECT_EQ(stream.blocks, 0u);
 }
 
+// The file name and the checker's report of a loaded song, text or file,
+// are what vorlo writes and what vorlo-check prints for the file.
+TEST(Load, FileNameAndReportAreThePrograms) {
+  TempDir dir;
+  const std::string text = "name: \"Ünï/cødé: ½?\"\nbpm: 120\nlength: 1\ntracks:\n  - name: t\n"
+                           "    instrument: piano\n    volume: 1\n    pan: 0\n    pattern: [C4, ., H9]\n";
+  const std::string path = dir.WriteFile("named.yaml", text);
+  vorlo_song* loaded = nullptr;
+  ASSERT_EQ(vorlo_song_load_text(nullptr, text.data(), text.size(), path.c_str(), &loaded), VORLO_OK);
+  const Song song(loaded);
+
+  const auto run = testing::RunInProcess({"-input", path, "-output", dir.Join("out")});
+  ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  DIR* out = opendir(dir.Join("out").c_str());
+  std::vector<std::string> written;
+  while (const dirent* entry = readdir(out)) {
+    if (entry->d_name[0] != '.') written.emplace_back(entry->d_name);
+  }
+  closedir(out);
+  ASSERT_EQ(written.size(), 1u);
+  ASSERT_NE(vorlo_song_file_name(song.get()), nullptr);
+  EXPECT_EQ(vorlo_song_file_name(song.get()), written[0]);
+
+  const std::string json = ReportJson(song.get());
+  EXPECT_EQ(json, check::JsonReportOf(path, check::CheckSong(path, config::MarkDetail::Spans)));
+  // The warnings, spans and entries are in it, not the diagnostics alone.
+  for (const char* part : {"\"severity\": \"warning\"", "\"span\": {", "\"readable\": false", "\"tracks\": ["}) {
+    EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
+  }
+}
+
 // Songs that fail: the first fault is vorlo's text, and the diagnostics
 // are vorlo-check's, line for line, with the name given for the path.
 struct FailingSong {
@@ -228,6 +271,8 @@ TEST_P(Failing, SaysWhatVorloAndTheCheckerSay) {
   EXPECT_EQ(audio, nullptr);
 
   const check::SongReport report = check::CheckSong(path, config::MarkDetail::Spans);
+  EXPECT_EQ(ReportJson(song.get()), check::JsonReportOf(path, report));
+  EXPECT_EQ(vorlo_song_file_name(song.get()) != nullptr, c.loads);
   for (const unsigned flags : {0u, VORLO_DIAGNOSTICS_WARNINGS}) {
     vorlo_diagnostics* made = nullptr;
     ASSERT_EQ(vorlo_song_diagnostics(song.get(), flags, &made), VORLO_OK);
@@ -379,6 +424,11 @@ TEST(Statuses, BadArguments) {
   ASSERT_EQ(vorlo_song_diagnostics(song.get(), 0, &list), VORLO_OK);
   EXPECT_EQ(vorlo_diagnostics_get(list, 0, &d), VORLO_ERROR_ARGUMENT);
   vorlo_diagnostics_free(list);
+  char* json = reinterpret_cast<char*>(1);
+  EXPECT_EQ(vorlo_song_report_json(nullptr, &json), VORLO_ERROR_ARGUMENT);
+  EXPECT_EQ(json, nullptr);
+  EXPECT_EQ(vorlo_song_report_json(song.get(), nullptr), VORLO_ERROR_ARGUMENT);
+  EXPECT_EQ(vorlo_song_file_name(nullptr), nullptr);
   EXPECT_EQ(vorlo_wav_header(1073741814, header), VORLO_OK);
   EXPECT_EQ(vorlo_wav_header(1073741815, header), VORLO_ERROR_TOO_LARGE);
   EXPECT_EQ(vorlo_context_set_threads(nullptr, 1), VORLO_ERROR_ARGUMENT);
@@ -388,6 +438,7 @@ TEST(Statuses, BadArguments) {
   vorlo_song_free(nullptr);
   vorlo_audio_free(nullptr);
   vorlo_diagnostics_free(nullptr);
+  vorlo_report_free(nullptr);
   vorlo_context_free(nullptr);
 }
 
@@ -580,6 +631,11 @@ INSTANTIATE_TEST_SUITE_P(Calls, RunningOut, ::testing::Values(
       vorlo_diagnostics* list = nullptr;
       const vorlo_status status = vorlo_song_diagnostics(ManyEntries(), VORLO_DIAGNOSTICS_WARNINGS, &list);
       return list == nullptr ? status : VORLO_OK;
+    }},
+    MemoryCase{"Report", [] { ManyEntries(); }, [] {
+      char* json = nullptr;
+      const vorlo_status status = vorlo_song_report_json(ManyEntries(), &json);
+      return json == nullptr ? status : VORLO_OK;
     }},
     MemoryCase{"RenderIntoMemory", [] { HourLong(); }, [] {
       vorlo_audio* audio = nullptr;
