@@ -130,9 +130,9 @@ function wavHeader(frames) {
 }
 
 /**
- * Renders a song from its text into `{ samples, rate, frames, log, wav() }`:
+ * Renders a song from its text into `{ samples, rate, frames, log, fileName, wav() }`:
  * `samples` interleaved left and right, exactly those of the WAV file vorlo
- * writes, `wav()` that file's bytes. Throws SongError for a song that does
+ * writes, `fileName` that file's name, `wav()` its bytes. Throws SongError for a song that does
  * not load or that the renderer refuses.
  */
 export function render(text) {
@@ -152,8 +152,9 @@ export function render(text) {
       const samples = wasm.HEAP16.slice(start, start + 2 * frames);
       const rate = wasm._vorlo_audio_rate(audio);
       const log = [...logged];
+      const fileName = wasm.UTF8ToString(wasm._vorlo_song_file_name(song));
       return {
-        samples, rate, frames, log,
+        samples, rate, frames, log, fileName,
         wav() {
           const bytes = new Uint8Array(WAV_HEADER_BYTES + samples.byteLength);
           bytes.set(wavHeader(frames));
@@ -170,4 +171,32 @@ export function render(text) {
 /** What vorlo-check says of a song's text: its errors, warnings and notes, in order. */
 export function check(text) {
   return withContext((context) => withSong(context, text, diagnosticsOf));
+}
+
+/**
+ * vorlo-check's whole report of a song's text, as its JSON output holds it
+ * for one file: the diagnostics with their spans, fixes and notes, and the
+ * song as vorlo renders it (tracks, entries and their pitches), or null.
+ */
+export function report(text) {
+  return withContext((context) => withSong(context, text, (song) => withCell((cell) => {
+    const status = wasm._vorlo_song_report_json(song, cell);
+    if (status !== OK) fail(status);
+    const json = wasm.HEAPU32[cell >> 2];
+    try {
+      return JSON.parse(wasm.UTF8ToString(json)).files[0];
+    } finally {
+      wasm._vorlo_report_free(json);
+    }
+  })));
+}
+
+/**
+ * What a page draws and edits a song by, from the renderer itself: the
+ * sample rate, the largest song file vorlo reads, how a rest is written,
+ * every note a pattern can name with its pitch, and one period of each
+ * instrument's waveform.
+ */
+export function facts() {
+  return JSON.parse(wasm.UTF8ToString(wasm._vorlo_page_facts()));
 }

@@ -1,5 +1,6 @@
 // The installed package under Node: vorlo's bytes for every golden song,
 // the checker's diagnostics, and a bad song's fault as vorlo logs it.
+import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
@@ -19,13 +20,14 @@ test('every golden song renders to its golden bytes and to vorlo\'s file', () =>
       const wav = r.wav();
       return { wav: hash(wav), samples: hash(new Uint8Array(r.samples.buffer, r.samples.byteOffset, r.samples.byteLength)),
                tail: hash(wav.subarray(44)), frames: r.frames, length: r.samples.length, rate: r.rate,
-               isInt16: r.samples instanceof Int16Array, log: r.log };
+               isInt16: r.samples instanceof Int16Array, log: r.log, fileName: r.fileName };
     });`, songs);
   songs.forEach(({ song }, i) => {
     const native = runVorlo(nativeVorlo, [], join(repository, song));
     const expected = Object.fromEntries(golden)[song];
     assert.equal(rendered[i].wav, expected, song);
     assert.equal(native.wav.sha, expected, song);
+    assert.equal(rendered[i].fileName, native.wav.name, song);
     assert.equal(rendered[i].samples, rendered[i].tail, song);
     assert.ok(rendered[i].isInt16);
     assert.equal(rendered[i].length, 2 * rendered[i].frames);
@@ -43,6 +45,44 @@ test('check gives vorlo-check\'s diagnostics', () => {
   const expected = checkerDiagnostics(nativeVorlo, join(dir, 'song.yaml'));
   assert.ok(expected.some((d) => d.suggestion === 'instrument'));
   assert.deepEqual(inInstalled('return vorlo.check(input);', TYPO_SONG), expected);
+});
+
+// vorlo-check's JSON document of song.yaml in `dir`, run there so that the
+// file is named as the package names it.
+function checkerReport(dir) {
+  const checker = join(nativeVorlo, '..', 'vorlo-check');
+  const run = spawnSync(checker, ['-format', 'json', 'song.yaml'], { cwd: dir });
+  return JSON.parse(run.stdout.toString());
+}
+
+test('report is vorlo-check\'s whole report of the song', () => {
+  const songs = {
+    typo: TYPO_SONG,
+    'a load fault with a note': 'name: Bad\nbpm: fast\nlength: 1\ntracks: []\n',
+    'a name to make safe': `${TYPO_SONG.replace('name: Typo', 'name: "Ünï/cødé: ½?"')}`,
+  };
+  for (const [what, text] of Object.entries(songs)) {
+    const dir = mkdtempSync(join(tmpdir(), 'vorlo-js-report-'));
+    writeFileSync(join(dir, 'song.yaml'), text);
+    assert.deepEqual(inInstalled('return vorlo.report(input);', text), checkerReport(dir).files[0], what);
+  }
+});
+
+test('facts hold the pitches the renderer plays and its waveforms', () => {
+  const { facts, pitches } = inInstalled(`
+    const facts = vorlo.facts();
+    const song = 'name: Keys\\nbpm: 120\\nlength: 1\\ntracks:\\n  - name: t\\n    instrument: sine\\n' +
+      '    pattern: [' + facts.keys.map((key) => key.name).join(', ') + ']\\n';
+    return { facts, pitches: vorlo.report(song).song.tracks[0].pattern.map((entry) => entry.pitch) };`);
+  assert.equal(facts.sampleRate, 44100);
+  assert.equal(facts.rest, '.');
+  assert.ok(facts.keys.some(({ name, pitch }) => name === 'A4' && pitch === 440));
+  assert.deepEqual(facts.keys.map(({ pitch }) => pitch), pitches);
+  assert.deepEqual(facts.waves.map(({ instrument }) => instrument), ['sine', 'square', 'saw', 'triangle']);
+  // A sine's period starts at 0 and peaks a quarter of the way in.
+  const sine = facts.waves[0].period;
+  assert.equal(sine[0], 0);
+  assert.ok(Math.abs(sine[sine.length / 4] - 1) < 1e-9);
 });
 
 const badSongs = {

@@ -1,6 +1,6 @@
-// What the playground page needs to know of vorlo to draw and edit a song
-// as vorlo renders it, asked of the renderer's own code so that the page
-// keeps no copies: the notes a pattern can name with their pitches, how a
+// What a page needs to know of vorlo to draw and edit a song as vorlo
+// renders it, asked of the renderer's own code so that the page keeps no
+// copies (the package's facts()): the notes a pattern can name with their pitches, how a
 // rest is written, the instruments and one period of each raw waveform,
 // the sample rate and the largest song file vorlo reads.
 
