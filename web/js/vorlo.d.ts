@@ -115,3 +115,18 @@ export interface Facts {
 }
 
 export function facts(): Facts;
+
+/** A run of vorlo on a song, as the program makes it. */
+export interface Run {
+  /** The program's exit status: 0, or 1 for a song it cannot render. */
+  status: number;
+  /** The run's log entries, as vorlo writes them without their date and time. */
+  log: string[];
+  /** The WAV file it writes ("Hello Tune.wav"), or null. */
+  fileName: string | null;
+  /** That file's bytes, or null. */
+  wav: Uint8Array | null;
+}
+
+/** Runs vorlo on a song file's text or bytes as `vorlo -input song.yaml -output .` runs. */
+export function run(song: string | Uint8Array): Run;

@@ -9,7 +9,9 @@ const wasm = await createVorloModule();
 const OK = 0;
 const ERROR_LOAD = 3;
 const ERROR_NOT_LOADED = 4;
+const ERROR_REFUSED = 5;
 const NO_MEMORY = 7;
+const ERROR_WRITE = 8;
 const DIAGNOSTICS_WARNINGS = 1;
 const WAV_HEADER_BYTES = 44;
 const DIAGNOSTIC_BYTES = 24;
@@ -199,4 +201,50 @@ export function report(text) {
  */
 export function facts() {
   return JSON.parse(wasm.UTF8ToString(wasm._vorlo_page_facts()));
+}
+
+// A run's folder in the module's own memory file system.
+const RUN_SONG = 'song.yaml';
+
+/**
+ * Runs vorlo on a song as `vorlo -input song.yaml -output .` runs in a
+ * folder of its own, for a page that shows the run as the program makes it:
+ * `{ status, log, fileName, wav }`, the exit status (0, or 1 for a song it
+ * cannot render), the log's entries (the program's, without their date and
+ * time) and the WAV file it writes, its name and bytes (both null when it
+ * writes none). `song` is the song file's text or bytes.
+ */
+export function run(song) {
+  return withContext((context) => {
+    wasm.FS.writeFile(RUN_SONG, song);
+    const path = copyString(RUN_SONG);
+    try {
+      return withCell((cell) => {
+        const loaded = wasm._vorlo_song_load_file(context, path.pointer, cell);
+        if (loaded !== OK && loaded !== ERROR_LOAD) fail(loaded);
+        const handle = wasm.HEAPU32[cell >> 2];
+        try {
+          const failed = { status: 1, log: [...logged], fileName: null, wav: null };
+          if (loaded === ERROR_LOAD) return failed;
+          const fileName = wasm.UTF8ToString(wasm._vorlo_song_file_name(handle));
+          const output = copyString(fileName);
+          try {
+            const status = wasm._vorlo_render_wav(context, handle, output.pointer);
+            if (status === ERROR_REFUSED || status === ERROR_WRITE) return { ...failed, log: [...logged] };
+            if (status !== OK) fail(status);
+            const wav = wasm.FS.readFile(fileName);
+            wasm.FS.unlink(fileName);
+            return { status: 0, log: [...logged], fileName, wav };
+          } finally {
+            wasm._free(output.pointer);
+          }
+        } finally {
+          wasm._vorlo_song_free(handle);
+        }
+      });
+    } finally {
+      wasm._free(path.pointer);
+      wasm.FS.unlink(RUN_SONG);
+    }
+  });
 }

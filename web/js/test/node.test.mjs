@@ -3,10 +3,11 @@
 import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { nativeVorlo, repository, runVorlo } from '../../playground/test/native.js';
+import { nativeVorlo, repository, runVorlo, steadyLog } from '../../playground/test/native.js';
 import { TYPO_SONG, checkerDiagnostics, golden, inInstalled } from './installed.js';
 
 const songs = golden.map(([song]) => ({ song, text: readFileSync(join(repository, song), 'utf8') }));
@@ -83,6 +84,33 @@ test('facts hold the pitches the renderer plays and its waveforms', () => {
   const sine = facts.waves[0].period;
   assert.equal(sine[0], 0);
   assert.ok(Math.abs(sine[sine.length / 4] - 1) < 1e-9);
+});
+
+test('run is vorlo\'s run: its status, its whole log and its file', () => {
+  const songs = {
+    'a song that renders': readFileSync(join(repository, 'examples/hello.yaml'), 'utf8'),
+    'a name to make safe': TYPO_SONG.replace('name: Typo', 'name: "Ünï/cødé: ½?"'),
+    'two load faults': 'name: Bad\nbpm: fast\nlength: long\ntracks: []\n',
+    'a pan the renderer refuses': 'name: Bad\nbpm: 120\nlength: 1\ntracks:\n  - {instrument: sine, pan: 2, pattern: [C4]}\n',
+  };
+  const ran = inInstalled(`
+    const { createHash } = await import('node:crypto');
+    return input.map((text) => {
+      const { status, log, fileName, wav } = vorlo.run(text);
+      return { status, log, fileName, sha: wav && createHash('sha256').update(wav).digest('hex') };
+    });`, Object.values(songs));
+  Object.entries(songs).forEach(([what, text], i) => {
+    const dir = mkdtempSync(join(tmpdir(), 'vorlo-js-run-'));
+    writeFileSync(join(dir, 'song.yaml'), text);
+    const native = spawnSync(nativeVorlo, ['-input', 'song.yaml', '-output', '.'], { cwd: dir });
+    assert.equal(ran[i].status, native.status, what);
+    // The program's entries, their date and elapsed time aside.
+    const dated = ran[i].log.map((entry) => `2000/01/01 00:00:00 ${entry}\n`).join('');
+    assert.equal(steadyLog(dated), steadyLog(native.stderr.toString()), what);
+    const written = readdirSync(dir).filter((name) => name.endsWith('.wav'));
+    const file = written.length === 1 ? [written[0], createHash('sha256').update(readFileSync(join(dir, written[0]))).digest('hex')] : [null, null];
+    assert.deepEqual([ran[i].fileName, ran[i].sha], file, what);
+  });
 });
 
 const badSongs = {
