@@ -23,13 +23,13 @@ await build({
   minify: true,
   sourcemap: true,
   target: 'es2022',
-  // The emscripten module stays a file of its own, loaded beside its .wasm.
-  external: ['./vorlo-web.js'],
+  // vorlo's JavaScript package stays the files of its own, served beside the page.
+  external: ['./vorlo.js'],
   logLevel: 'warning',
 });
 
 for (const file of ['index.html', 'style.css']) copyFileSync(join(here, file), join(outDir, file));
-for (const file of ['vorlo-web.js', 'vorlo-web.wasm']) copyFileSync(join(wasmDir, file), join(outDir, file));
+for (const file of ['vorlo.js', 'vorlo-wasm.js']) copyFileSync(join(wasmDir, 'js-package', file), join(outDir, file));
 
 // The page's editor needs no modeline for other editors: the leading
 // "# yaml-language-server: ..." comment lines go.

@@ -1,10 +1,10 @@
-// What the page draws and edits by, asked once of vorlo's WebAssembly build
-// (web/page_facts.cpp) as the page opens, so that the page keeps no copies
+// What the page draws and edits by, asked once of vorlo's JavaScript
+// package (its facts()) as the page opens, so that the page keeps no copies
 // of the renderer's rules: the notes and their pitches, the rest, each
 // instrument's waveform, the sample rate and the largest song file.
 import { NoteTable } from './note-names.js';
 
-// `facts`: the JSON of vorlo_page_facts.
+// `facts`: what the package's facts() gives.
 function factsFrom({ sampleRate, songByteLimit, rest, keys, waves }) {
   return {
     sampleRate,
@@ -16,8 +16,7 @@ function factsFrom({ sampleRate, songByteLimit, rest, keys, waves }) {
   };
 }
 
-// `createVorlo` makes an instance of the WebAssembly build; `options` go to it.
-export async function loadFacts(createVorlo, options = {}) {
-  const program = await createVorlo({ print: () => {}, printErr: () => {}, ...options });
-  return factsFrom(JSON.parse(program.ccall('vorlo_page_facts', 'string', [], [])));
+// `vorlo`: the package's module.
+export function loadFacts(vorlo) {
+  return factsFrom(vorlo.facts());
 }

@@ -6,7 +6,6 @@ import { songAddress } from './address.js';
 import { createChecker } from './checker.js';
 import { createEditor } from './editor.js';
 import { loadFacts } from './facts.js';
-import createVorlo from './vorlo-web.js';
 import { MixView } from './mix-view.js';
 import { PianoRoll } from './piano-roll.js';
 import { followPlayer } from './playhead.js';
@@ -17,9 +16,10 @@ import { modelFromReport } from './song-model.js';
 import { SongViews } from './song-views.js';
 import { followSound } from './sound-follower.js';
 import { SoundView } from './sound-view.js';
+import * as vorlo from './vorlo.js';
 
 const $ = (id) => document.getElementById(id);
-const facts = await loadFacts(createVorlo);
+const facts = loadFacts(vorlo);
 
 const editor = createEditor($('editor'), {
   onRender: () => sound.render(),
