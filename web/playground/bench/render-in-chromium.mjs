@@ -3,8 +3,8 @@
 // from a keystroke in the editor to the checker's marks (with the pause the
 // page waits for typing to stop, and the check alone) and to the new sound
 // the player can play (for a song the page renders at each change), and
-// from a click on Render to sound the player can play (starting the
-// WebAssembly program, loading, rendering, writing the WAV into memory,
+// from a click on Render to sound the player can play (vorlo's run in the
+// JavaScript package: loading, rendering, writing the WAV into memory,
 // handing it to the page and the player's decoding), beside the elapsed
 // time vorlo reports.
 import { readFileSync } from 'node:fs';
