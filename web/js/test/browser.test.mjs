@@ -7,7 +7,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromiumPath, launchChromium, serveFolder } from '../../playground/test/harness.js';
 import { nativeWav, repository } from '../../playground/test/native.js';
-import { installed } from './installed.js';
+import { installed } from './installed.mjs';
 
 let browser = null;
 let whyNot = null;

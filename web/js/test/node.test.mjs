@@ -8,7 +8,7 @@ import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { nativeVorlo, repository, runVorlo, steadyLog } from '../../playground/test/native.js';
-import { TYPO_SONG, checkerDiagnostics, golden, inInstalled } from './installed.js';
+import { TYPO_SONG, checkerDiagnostics, golden, inInstalled } from './installed.mjs';
 
 const songs = golden.map(([song]) => ({ song, text: readFileSync(join(repository, song), 'utf8') }));
 
