@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "lib/audio/panned_add.h"
+#include "lib/audio/pattern_steps.h"
 #include "lib/audio/pitch.h"
 
 namespace vorlo::audio::detail {
@@ -27,9 +28,9 @@ TrackVoice::TrackVoice(const BeatGrid& grid, schema::Track track)
 
 void TrackVoice::prepare(int64_t beat, int64_t from, int64_t to, PreparedNote& note) const {
   note.count = 0;
-  const auto entries = static_cast<int64_t>(track_.Pattern.size());
-  if (entries == 0 || (!track_.Loop && beat >= entries)) return;
-  const std::string& text = track_.Pattern[static_cast<size_t>(beat % entries)];
+  const int64_t entry = EntryAtBeat(static_cast<int64_t>(track_.Pattern.size()), track_.Loop, beat);
+  if (entry < 0) return;
+  const std::string& text = track_.Pattern[static_cast<size_t>(entry)];
   if (isRest(text)) return;
 
   const int64_t startSample = grid_.slotStart(beat);

@@ -13,6 +13,7 @@
 
 #include "lib/audio/generator.h"
 #include "lib/audio/oscillator.h"
+#include "lib/audio/pattern_steps.h"
 #include "lib/audio/pitch.h"
 #include "lib/audio/refusals.h"
 #include "lib/check/plain_words.h"
@@ -261,14 +262,12 @@ class SongChecker {
       Warn(written ? PlaceOf(marks.volume) : marks.entry,
            written ? "the track's volume is 0: its notes never sound" : "the track has no volume (0): its notes never sound");
     }
-    // Entries past the song's last beat never play, looping or not.
-    const auto total = static_cast<uint64_t>(beats_);
-    if (track.Pattern.size() > total &&
-        std::any_of(track.Pattern.begin() + static_cast<std::ptrdiff_t>(total), track.Pattern.end(),
+    const auto heard = static_cast<size_t>(audio::SoundingEntries(static_cast<int64_t>(track.Pattern.size()), beats_));
+    if (std::any_of(track.Pattern.begin() + static_cast<std::ptrdiff_t>(heard), track.Pattern.end(),
                     [](const std::string& entry) { return !audio::isRest(entry); })) {
-      Warn(marks_.EntryAt(marks, static_cast<size_t>(total)),
-           "the pattern is longer than the song's " + std::to_string(total) + " beats: its notes from beat " +
-               std::to_string(total + 1) + " on never sound");
+      Warn(marks_.EntryAt(marks, heard),
+           "the pattern is longer than the song's " + std::to_string(heard) + " beats: its notes from beat " +
+               std::to_string(heard + 1) + " on never sound");
     }
   }
 
