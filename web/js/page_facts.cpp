@@ -2,7 +2,8 @@
 // renders it, asked of the renderer's own code so that the page keeps no
 // copies (the package's facts()): the notes a pattern can name with their pitches, how a
 // rest is written, the instruments and one period of each raw waveform,
-// the sample rate and the largest song file vorlo reads.
+// the sample rate, the largest song file vorlo reads, and how a pattern
+// steps through the beats.
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,7 @@
 
 #include "lib/audio/generator.h"
 #include "lib/audio/oscillator.h"
+#include "lib/audio/pattern_steps.h"
 #include "lib/audio/pitch.h"
 #include "lib/audio/waveforms.h"
 #include "lib/platform/fs.h"
@@ -89,4 +91,18 @@ extern "C" const char* vorlo_page_facts() {
     }.dump();
   }();
   return facts.c_str();
+}
+
+// How a track's pattern steps through the beats, so that the roll, the tones
+// and the playhead show the entries the renderer plays; in JavaScript's
+// numbers. The index of the entry heard at `beat`, or -1 where it rests.
+extern "C" double vorlo_entry_at(double entries, int loop, double beat) {
+  return static_cast<double>(
+      vorlo::audio::EntryAtBeat(static_cast<int64_t>(entries), loop != 0, static_cast<int64_t>(beat)));
+}
+
+// How many of a pattern's first entries are heard in a song of `beats` beats.
+extern "C" double vorlo_sounding_entries(double entries, double beats) {
+  return static_cast<double>(
+      vorlo::audio::SoundingEntries(static_cast<int64_t>(entries), static_cast<int64_t>(beats)));
 }

@@ -116,6 +116,12 @@ export interface Facts {
 
 export function facts(): Facts;
 
+/** The index of the pattern entry heard at `beat`, or -1 where the track rests. */
+export function entryAt(entries: number, loop: boolean, beat: number): number;
+
+/** How many of a pattern's first entries are heard in a song of `beats` beats. */
+export function soundingEntries(entries: number, beats: number): number;
+
 /** A run of vorlo on a song, as the program makes it. */
 export interface Run {
   /** The program's exit status: 0, or 1 for a song it cannot render. */

@@ -203,6 +203,20 @@ export function facts() {
   return JSON.parse(wasm.UTF8ToString(wasm._vorlo_page_facts()));
 }
 
+/**
+ * The index of the pattern entry heard at `beat` (from 0) of a track with
+ * `entries` entries that loops or not, or -1 where the track rests: as the
+ * renderer steps through the pattern.
+ */
+export function entryAt(entries, loop, beat) {
+  return wasm._vorlo_entry_at(entries, loop ? 1 : 0, beat);
+}
+
+/** How many of a pattern's first `entries` are heard in a song of `beats` beats. */
+export function soundingEntries(entries, beats) {
+  return wasm._vorlo_sounding_entries(entries, beats);
+}
+
 // A run's folder in the module's own memory file system.
 const RUN_SONG = 'song.yaml';
 

@@ -38,6 +38,8 @@ const editor = createEditor($('editor'), {
 const roll = new PianoRoll($('roll-scroller'), {
   notes: facts.notes,
   rest: facts.rest,
+  entryAt: facts.entryAt,
+  soundingEntries: facts.soundingEntries,
   onEdit: (edit) => views.editFromRoll(edit),
   onCursor: (text) => { $('roll-cursor').textContent = text; },
 });

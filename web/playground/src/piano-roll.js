@@ -2,7 +2,6 @@
 // names at the side, bars and beats numbered on top, each track's notes in
 // its colour. A click (or Enter on the keyboard cursor) asks for an edit of
 // one pattern entry; the page makes it in the text.
-import { entryIndexAt } from './song-model.js';
 import { ScrollCanvas } from './scroll-canvas.js';
 import { theme, trackColour } from './theme.js';
 
@@ -29,11 +28,10 @@ export function widenRange(range, keys, { lowestKey, highestKey, middleC }) {
 }
 
 // The key of each note the song plays, track by track, as drawn.
-function* soundingNotes(model, notes) {
+function* soundingNotes(model, notes, soundingEntries) {
   for (let t = 0; t < model.tracks.length; ++t) {
     const track = model.tracks[t];
-    // Entries past the song's last beat never sound.
-    const last = Math.min(model.beats, track.entries.length);
+    const last = soundingEntries(track, model.beats);
     for (let index = 0; index < last; ++index) {
       const entry = track.entries[index];
       if (entry.pitch !== null) yield { t, index, entry, key: notes.keyOfPitch(entry.pitch) };
@@ -42,9 +40,12 @@ function* soundingNotes(model, notes) {
 }
 
 export class PianoRoll {
-  // `notes`: the NoteTable; `rest`: how a rest is written.
-  constructor(scroller, { notes, rest, onEdit, onCursor }) {
+  // `notes`: the NoteTable; `rest`: how a rest is written; `entryAt` and
+  // `soundingEntries`: which entries the renderer plays (see facts.js).
+  constructor(scroller, { notes, rest, entryAt, soundingEntries, onEdit, onCursor }) {
     this.notes = notes;
+    this.entryAt = entryAt;
+    this.soundingEntries = soundingEntries;
     this.rest = rest;
     this.view = new ScrollCanvas(scroller, () => this.draw());
     this.canvas = this.view.canvas;
@@ -66,7 +67,7 @@ export class PianoRoll {
   // widens it.
   setModel(model, { newSong = false } = {}) {
     this.model = model;
-    const keys = [...soundingNotes(model, this.notes)].map(({ key }) => key);
+    const keys = [...soundingNotes(model, this.notes, this.soundingEntries)].map(({ key }) => key);
     this.range = widenRange(newSong ? null : this.range, keys, this.notes);
     this.chosen = Math.min(this.chosen, Math.max(0, model.tracks.length - 1));
     this.cursor.beat = Math.min(this.cursor.beat, Math.max(0, model.beats - 1));
@@ -148,7 +149,7 @@ export class PianoRoll {
     const tracks = this.model.tracks;
     const order = [this.chosen, ...tracks.keys()].filter((t, i, all) => t < tracks.length && all.indexOf(t) === i);
     for (const t of order) {
-      const index = entryIndexAt(tracks[t], beat);
+      const index = this.entryAt(tracks[t], beat);
       const entry = tracks[t].entries[index];
       if (entry && entry.pitch !== null && notes.keyOfPitch(entry.pitch) === key) return { track: t, index, text: this.rest, key };
     }
@@ -156,7 +157,7 @@ export class PianoRoll {
     if (!track) return null;
     // Past the end of a pattern that plays once the index is -1: no entry
     // to change.
-    return { track: this.chosen, index: entryIndexAt(track, beat), text: notes.keyName(key), key };
+    return { track: this.chosen, index: this.entryAt(track, beat), text: notes.keyName(key), key };
   }
 
   click(event) {
@@ -200,7 +201,7 @@ export class PianoRoll {
     const { beat, key } = this.cursor;
     const { notes } = this;
     const playing = this.model.tracks.flatMap((track) => {
-      const entry = track.entries[entryIndexAt(track, beat)];
+      const entry = track.entries[this.entryAt(track, beat)];
       return entry && entry.pitch !== null && notes.keyOfPitch(entry.pitch) === key ? [track.name || 'a track'] : [];
     });
     const where = `Bar ${Math.floor(beat / 4) + 1}, beat ${(beat % 4) + 1}, ${notes.keyName(key)}`;
@@ -271,7 +272,7 @@ export class PianoRoll {
     for (const t of order) {
       const track = this.model.tracks[t];
       for (let beat = firstBeat; beat < lastBeat; ++beat) {
-        const entry = track.entries[entryIndexAt(track, beat)];
+        const entry = track.entries[this.entryAt(track, beat)];
         if (!entry || entry.pitch === null) continue;
         const key = notes.keyOfPitch(entry.pitch);
         if (key < low || key > high) continue;

@@ -5,15 +5,6 @@
 
 export const emptyModel = Object.freeze({ ok: false, beats: 0, frames: 0, secondsPerBeat: 0, tracks: [], diagnostics: [] });
 
-// The pattern index that sounds at `beat`, or -1 where the track rests
-// because its pattern has ended (or is empty).
-export function entryIndexAt(track, beat) {
-  const count = track.entries.length;
-  if (count === 0 || beat < 0) return -1;
-  if (track.loop) return beat % count;
-  return beat < count ? beat : -1;
-}
-
 // The beat that sounds at `seconds` into the song, or -1 outside it.
 export function beatAt(model, seconds) {
   if (!(model.secondsPerBeat > 0)) return -1;

@@ -3,7 +3,7 @@
 // model is the checker's reading of the text as it last loaded; the
 // diagnostics are of the text as it is now.
 import { showDiagnosticList } from './diagnostics.js';
-import { beatAt, emptyModel, entriesOf, entryIndexAt, mapSpans } from './song-model.js';
+import { beatAt, emptyModel, entriesOf, mapSpans } from './song-model.js';
 import { trackColour } from './theme.js';
 import { drawTones } from './tone-view.js';
 
@@ -108,7 +108,7 @@ export class SongViews {
     this.toneBeat = Math.max(0, Math.min(beat, this.model.beats - 1));
     this.toneBeatInput.max = String(Math.max(1, this.model.beats));
     if (document.activeElement !== this.toneBeatInput) this.toneBeatInput.value = String(this.toneBeat + 1);
-    drawTones(this.tones, this.model, this.toneBeat, this.facts.waves);
+    drawTones(this.tones, this.model, this.toneBeat, this.facts);
   }
 
   // The playhead at `seconds` into the sound, or null for none: on the roll
@@ -119,7 +119,7 @@ export class SongViews {
     this.roll.setPlayhead(beat < 0 ? null : seconds / model.secondsPerBeat);
     this.mix.setPlayhead(seconds);
     this.editor.showSounding(beat < 0 ? [] : model.tracks.flatMap((track) => {
-      const entry = track.entries[entryIndexAt(track, beat)];
+      const entry = track.entries[this.facts.entryAt(track, beat)];
       return entry && entry.pitch !== null && entry.from !== null ? [{ from: entry.from, to: entry.to }] : [];
     }));
     if (beat >= 0 && beat !== this.toneBeat) this.showTones(beat);

@@ -2,7 +2,6 @@
 // waveform, drawn from one period of it as the renderer makes it (before
 // the fades; see facts.js), over one time window for every track, so a
 // higher note shows more cycles in it.
-import { entryIndexAt } from './song-model.js';
 import { theme, trackColour } from './theme.js';
 
 // The raw waveform, from -1 to 1, `periods` after the note's start, from
@@ -38,7 +37,7 @@ export function drawInstrumentPictures(canvases, waves) {
   }
 }
 
-export function drawTones(canvas, model, beat, waves) {
+export function drawTones(canvas, model, beat, { waves, entryAt }) {
   const colours = theme();
   const row = Math.round(Math.max(40, colours.fontSize * 3));
   canvas.style.height = `${Math.max(1, model.tracks.length) * row}px`;
@@ -51,7 +50,7 @@ export function drawTones(canvas, model, beat, waves) {
   const labelWidth = Math.min(width / 2, Math.round(colours.fontSize * 14));
 
   const tones = model.tracks.map((track) => {
-    const entry = track.entries[entryIndexAt(track, beat)];
+    const entry = track.entries[entryAt(track, beat)];
     return { track, entry, sounds: !!entry && entry.pitch !== null && !track.silent };
   });
   const lowest = Math.min(...tones.filter((tone) => tone.sounds).map((tone) => tone.entry.pitch));

@@ -32,3 +32,13 @@ test('one period of each waveform, as the renderer makes it', () => {
   assert.deepEqual(['sine', 'square', 'saw', 'triangle'].map((wave) => [at(wave, 0.25), at(wave, 0.75)].map((v) => v.toFixed(3))),
     [['1.000', '-1.000'], ['1.000', '-1.000'], ['0.500', '-0.500'], ['0.000', '0.000']]);
 });
+
+test('the entry heard at each beat: a loop starts over, a pattern played once falls silent', () => {
+  const track = (count, loop) => ({ entries: Array(count).fill({}), loop });
+  const cases = [[track(3, true), [0, 1, 2, 0, 1]], [track(3, false), [0, 1, 2, -1, -1]], [track(0, true), [-1, -1, -1, -1, -1]]];
+  for (const [pattern, heard] of cases) {
+    assert.deepEqual([0, 1, 2, 3, 4].map((beat) => facts.entryAt(pattern, beat)), heard, JSON.stringify(pattern.loop));
+  }
+  assert.equal(facts.entryAt(track(3, true), -1), -1);
+  assert.deepEqual([[5, 3], [2, 3], [0, 3], [5, 0]].map(([count, beats]) => facts.soundingEntries(track(count, true), beats)), [3, 2, 0, 0]);
+});
