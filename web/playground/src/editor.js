@@ -84,6 +84,9 @@ export function createEditor(parent, { onRender, onChange }) {
   return {
     view,
     text: () => view.state.doc.toString(),
+    // After the page's type changes size (presentation mode), so that the
+    // gutter's numbers stay beside their lines.
+    remeasure: () => view.requestMeasure(),
     setText(text) {
       view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
     },

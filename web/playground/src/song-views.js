@@ -128,6 +128,7 @@ export class SongViews {
 
   // After a change of the page's size or type.
   layout() {
+    this.editor.remeasure();
     this.roll.layout();
     this.mix.setZoom(this.mix.zoom);
     this.showTones();

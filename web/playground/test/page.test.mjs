@@ -687,6 +687,8 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
         await picture('playing');
 
         await page.click('#presentation');
+        // The editor measures its lines at the new size a frame later.
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
         await picture('presentation');
         const place = (selector) => page.$$eval(selector, (elements) => elements
           .filter((element) => element.offsetParent !== null)
@@ -700,9 +702,11 @@ describe('playground page in chromium', { skip: whyNot ?? false }, () => {
           assert.ok(roll.left >= editor.right, 'the roll beside the editor');
           assert.ok(roll.top < height && roll.bottom <= height, `the roll from ${roll.top} to ${roll.bottom} px`);
           assert.ok(mix.top >= roll.bottom && mix.bottom <= height, `the mix from ${mix.top} to ${mix.bottom} px`);
-          const controls = await place('header :is(button, select, a), #player, #zoom-in, #zoom-out, #piano-roll');
+          const controls = await place('header :is(button, select, a), #editor, #diagnostics button, #player, #log, ' +
+            '#track-legend input, #piano-roll, #zoom-in, #zoom-out, #waveform, #tone-beat, #tones');
+          for (const id of ['log', 'tone-beat', 'tones']) assert.ok(controls.some((control) => control.id === id), `${id} shown`);
           for (const control of controls) {
-            assert.ok(control.right <= width && control.bottom <= height, `${control.id} in view`);
+            assert.ok(control.right <= width && control.bottom <= height, `${control.id} in view, its bottom at ${control.bottom} px`);
           }
           assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width);
         }
