@@ -22,7 +22,7 @@ bool waitFor(const std::atomic<uint32_t>& flag, uint32_t wanted) {
 
 void store(std::atomic<uint32_t>& flag, uint32_t value) {
   flag.store(value, std::memory_order_release);
-  flag.notify_all();  // a system call only where a thread sleeps on the word
+  wakeAll(flag);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ class MixLock {
 
   void unlock() {
     if (state_.exchange(unlocked, std::memory_order_release) == lockedWithSleepers) {
-      state_.notify_one();
+      wakeOne(state_);
     }
   }
 

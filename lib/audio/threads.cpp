@@ -3,14 +3,64 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <climits>
 #include <thread>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+#define VORLO_FUTEX 1
+#endif
 
 namespace vorlo::audio::detail {
 namespace {
 
 thread_local unsigned threadCap = 0;  // 0: none
 
+#ifdef VORLO_FUTEX
+// The word std::atomic<uint32_t> holds, as the futex takes it.
+uint32_t* wordOf(const std::atomic<uint32_t>& flag) {
+  static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+  return reinterpret_cast<uint32_t*>(const_cast<std::atomic<uint32_t>*>(&flag));
+}
+
+void wake(std::atomic<uint32_t>& flag, int threads) {
+  syscall(SYS_futex, wordOf(flag), FUTEX_WAKE_PRIVATE, threads, nullptr, nullptr, 0);
+}
+#endif
+
 }  // namespace
+
+void waitWhile(const std::atomic<uint32_t>& flag, uint32_t value) {
+#ifdef VORLO_FUTEX
+  constexpr timespec bound{0, 100'000'000};
+  while (flag.load(std::memory_order_acquire) == value) {
+    // Returns at once where the word no longer holds `value`, on a wake-up,
+    // or at the bound; the loop reads the flag again either way.
+    syscall(SYS_futex, wordOf(flag), FUTEX_WAIT_PRIVATE, value, &bound, nullptr, 0);
+  }
+#else
+  flag.wait(value, std::memory_order_acquire);
+#endif
+}
+
+void wakeOne(std::atomic<uint32_t>& flag) {
+#ifdef VORLO_FUTEX
+  wake(flag, 1);
+#else
+  flag.notify_one();
+#endif
+}
+
+void wakeAll(std::atomic<uint32_t>& flag) {
+#ifdef VORLO_FUTEX
+  wake(flag, INT_MAX);
+#else
+  flag.notify_all();
+#endif
+}
 
 #if defined(VORLO_SINGLE_THREAD) || (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
 
@@ -57,7 +107,7 @@ Workers::~Workers() {
   if (helpers_.empty()) return;
   stopping_ = true;
   generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
+  wakeAll(generation_);
   for (pthread_t helper : helpers_) pthread_join(helper, nullptr);
 }
 
@@ -73,7 +123,7 @@ void Workers::serve(unsigned thread) {
     seen = generation_.load(std::memory_order_acquire);
     if (stopping_) return;
     (*job_)(thread);
-    if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_one();
+    if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) wakeOne(running_);
   }
 }
 
@@ -82,7 +132,7 @@ void Workers::runOnEach(const std::function<void(unsigned)>& job) {
     job_ = &job;
     running_.store(static_cast<uint32_t>(helpers_.size()), std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    wakeAll(generation_);
   }
   job(0);
   for (uint32_t left = running_.load(std::memory_order_acquire); left != 0;

@@ -32,12 +32,15 @@ class ThreadCap {
   unsigned previous_;
 };
 
-// Sleeps while `flag` holds `value`. Every wait of the library is this one:
-// the futex of std::atomic, whose notify makes no system call while nobody
-// sleeps on the word.
-inline void waitWhile(const std::atomic<uint32_t>& flag, uint32_t value) {
-  flag.wait(value, std::memory_order_acquire);
-}
+// Sleeps while `flag` holds `value`. Every wait of the library is this one,
+// and every wake-up is wakeOne or wakeAll on the same word: on Linux the
+// system's futex on the flag itself, each sleep bounded by a tenth of a
+// second before the flag is read again, so that a wake-up lost anywhere
+// costs a moment of one thread, never the run.
+void waitWhile(const std::atomic<uint32_t>& flag, uint32_t value);
+// Wakes one, or every, thread sleeping in waitWhile on `flag`.
+void wakeOne(std::atomic<uint32_t>& flag);
+void wakeAll(std::atomic<uint32_t>& flag);
 
 // The threads of one job of the library, started when it is made and
 // stopped when it goes, so that a render has all of them before it writes
