@@ -5,19 +5,11 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { chromiumPath, launchChromium, serveFolder } from '../../playground/test/harness.js';
+import { chromiumOrWhyNot, serveFolder } from '../../playground/test/harness.js';
 import { nativeWav, repository } from '../../playground/test/native.js';
 import { installed } from './installed.mjs';
 
-let browser = null;
-let whyNot = null;
-try {
-  const executable = chromiumPath();
-  if (!executable) throw new Error('no chromium on PATH (set CHROMIUM to its path)');
-  browser = await launchChromium(executable);
-} catch (error) {
-  whyNot = `chromium cannot start here: ${error.message.split('\n')[0]}`;
-}
+const { browser, whyNot } = await chromiumOrWhyNot();
 
 const page = `<!doctype html>
 <meta charset="utf-8">

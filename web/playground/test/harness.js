@@ -56,3 +56,15 @@ export async function launchChromium(executablePath) {
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath, headless: true, args, ignoreDefaultArgs: ['--headless=new'] });
 }
+
+// The browser for a suite, or why there is none here: the suite is then
+// skipped with that reason rather than failed.
+export async function chromiumOrWhyNot() {
+  try {
+    const executable = chromiumPath();
+    if (!executable) throw new Error('no chromium on PATH (set CHROMIUM to its path)');
+    return { browser: await launchChromium(executable), whyNot: null };
+  } catch (error) {
+    return { browser: null, whyNot: `chromium cannot start here: ${error.message.split('\n')[0]}` };
+  }
+}

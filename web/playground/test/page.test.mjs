@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { randomBytes } from 'node:crypto';
 import { createDeflateRaw, deflateRawSync, inflateRawSync } from 'node:zlib';
-import { chromiumPath, launchChromium, serveFolder } from './harness.js';
+import { chromiumOrWhyNot, serveFolder } from './harness.js';
 import { nativeWav, repository, sha256 } from './native.js';
 
 const pageDir = join(repository, process.env.PLAYGROUND ?? 'build/playground');
@@ -28,16 +28,8 @@ const linkTo = (url, song) =>
   `${url}#song=${deflateRawSync(Buffer.from(song)).toString('base64url')}`;
 const songOf = (hash) => inflateRawSync(Buffer.from(hash.replace(/^#song=/, ''), 'base64url')).toString();
 
-let browser = null;
 let server = null;
-let whyNot = null;
-try {
-  const executable = chromiumPath();
-  if (!executable) throw new Error('no chromium on PATH (set CHROMIUM to its path)');
-  browser = await launchChromium(executable);
-} catch (error) {
-  whyNot = `chromium cannot start here: ${error.message.split('\n')[0]}`;
-}
+const { browser, whyNot } = await chromiumOrWhyNot();
 
 describe('playground page in chromium', { skip: whyNot ?? false }, () => {
   let page;
